@@ -161,7 +161,7 @@ int RunInteractive(const StartChoice &Choice)
             login.raise();
             login.activateWindow();
         }
-        result = QApplication::exec();
+        result = ExecUntilEnded();
     }
     Session().TearDown();
     // The database engine shuts down at exit, which must not meet a clean-up run.
@@ -200,7 +200,7 @@ int RunWindowUntilClosed(QDialog &Window)
     Window.setModal(true);
     QObject::connect(&Window, &QDialog::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     Window.show();
-    return QApplication::exec();
+    return ExecUntilEnded();
 }
 
 // "BMS" and "BMSApp": the worker on the session of the machine scope's
@@ -237,7 +237,7 @@ int RunOrderServer(StartMode Mode)
                 if (Mode == StartMode::OrderServerApp)
                     RunWindowUntilClosed(worker);
                 else
-                    result = QApplication::exec();
+                    result = ExecUntilEnded();
             }
         }
         Session().TearDown();
@@ -262,7 +262,7 @@ int RunControlPanel(StartMode Mode)
     panel.TimerControl->start();
     if (Mode == StartMode::ControlApp)
         return RunWindowUntilClosed(panel);
-    return QApplication::exec();
+    return ExecUntilEnded();
 }
 
 // The daemons' install switches.

@@ -72,3 +72,8 @@ void TerminationSignals::Quit()
     QCoreApplication::quit();
     QCoreApplication::exit(0);
 }
+
+int ExecUntilEnded()
+{
+    return Flags().EndingBySignal ? 0 : QCoreApplication::exec();
+}

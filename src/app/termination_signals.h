@@ -25,3 +25,8 @@ private:
     struct sigaction FPreviousInt {};
     struct sigaction FPreviousTerm {};
 };
+
+// The main event loop, until the program is told to end. A signal taken
+// before it (while the start showed a box, say) ended only that box's loop:
+// the program ends here instead of running on.
+int ExecUntilEnded();

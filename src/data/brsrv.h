@@ -241,7 +241,8 @@ public:
     bool NeedsUpgrade(int Index);
     // Maintenance statements of the data modules, committed with retaining;
     // errors propagate. RemoveDuplicateIds keeps one row of each ID.
-    // TrimHistory keeps the newest Keep rows (by ID) of each KeyColumn value.
+    // TrimHistory keeps the newest Keep rows of each KeyColumn value; a
+    // history stores its IDs negated, so the newest have the lowest IDs.
     // SetGeneratorToMaxId moves the table's generator up to its largest ID
     // (0 for an empty table) when it is behind; it never moves it back.
     void RemoveDuplicateIds(int CID, const QString &Table);

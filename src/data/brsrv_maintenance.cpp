@@ -23,7 +23,7 @@ void TBRSRV::TrimHistory(int CID, const QString &Table, const QString &KeyColumn
     FbExecute(transaction,
               QStringLiteral("delete from ") + table + QStringLiteral(" h1 where (select count(*) from ") + table +
                   QStringLiteral(" h2 where h2.") + key + QStringLiteral(" is not distinct from h1.") + key +
-                  QStringLiteral(" and h2.id > h1.id) >= ?"),
+                  QStringLiteral(" and h2.id < h1.id) >= ?"),
               {Keep});
     CommitTransaction(transaction);
 }

@@ -11,6 +11,7 @@
 #include "platform/dataset/field.h"
 #include "platform/dataset/reconcile_record.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 
 #include <QFile>
@@ -55,6 +56,35 @@ JobMoves MovesOf(const DataSet &Jobs, int ProducedDir, int UsedDir)
     moves.UsedOut = moves.Used && UsedDir == -1;
     return moves;
 }
+
+// A job's flags set in the cutting database before its stock moves, each
+// only where it still holds what the job list read: the update keeps the
+// row locked until the moves are applied and the claim commits, so a job's
+// offcuts move once whatever other stations do. Not committed, it rolls back.
+class StoredFlagClaim {
+public:
+    StoredFlagClaim(FbConnection &Cutting, int JobID) : FTransaction(Cutting), FJobID(JobID)
+    {
+        FTransaction.StartTransaction();
+    }
+    // false when another station changed the flag first
+    bool Take(const QString &Flag, int From, int To)
+    {
+        FbStatement update(FTransaction, QStringLiteral("update cuts set ") + Flag +
+                                             QStringLiteral(" = ? where id = ? and coalesce(") + Flag +
+                                             QStringLiteral(", 0) = ?"));
+        update.SetParam(0, To);
+        update.SetParam(1, FJobID);
+        update.SetParam(2, From);
+        update.Execute();
+        return update.RowsAffected() == 1;
+    }
+    void Commit() { FTransaction.Commit(); }
+
+private:
+    FbTransaction FTransaction;
+    int FJobID;
+};
 
 // The stock's own apply-at-once handlers, taken off while one job's moves
 // are gathered, and the gathering switched on.
@@ -159,9 +189,22 @@ void CutJobs::MoveCutJobRemnants(const QList<Bookmark> &Rows, int ProducedDir, i
 void CutJobs::MoveJob(int ProducedDir, int UsedDir)
 {
     DataSet &jobs = *FDM.CUTS;
-    const JobMoves moves = MovesOf(jobs, ProducedDir, UsedDir);
+    // the flags as stored: another station may have moved the job meanwhile
+    jobs.RefreshRecord();
+    JobMoves moves = MovesOf(jobs, ProducedDir, UsedDir);
     if (!moves.Produced && !moves.Used)
         return;
+    StoredFlagClaim claim(FDM.Module().Transaction(dbCutting).Connection(), IntOf(jobs, "ID"));
+    if (moves.Produced)
+        moves.Produced = claim.Take(QStringLiteral("STOREREC"), IntOf(jobs, "STOREREC"), ProducedDir == 1 ? 1 : 0);
+    if (moves.Used)
+        moves.Used = claim.Take(QStringLiteral("GETREC"), IntOf(jobs, "GETREC"), UsedDir == -1 ? 1 : 0);
+    moves.ProducedOut = moves.ProducedOut && moves.Produced;
+    moves.UsedOut = moves.UsedOut && moves.Used;
+    if (!moves.Produced && !moves.Used) {
+        jobs.RefreshRecord();
+        return;
+    }
     const QByteArray packed =
         FbSelectValue(FDM.Module().Transaction(dbCutting), QStringLiteral("select b1 from cuts where id = ?"),
                       {IntOf(jobs, "ID")})
@@ -242,14 +285,8 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
         }
         ApplyJobMoves(jobName);
     }
-
-    jobs.Edit();
-    if (moves.Produced)
-        jobs.FieldByName(QStringLiteral("STOREREC"))->SetAsInteger(ProducedDir == 1 ? 1 : 0);
-    if (moves.Used)
-        jobs.FieldByName(QStringLiteral("GETREC"))->SetAsInteger(UsedDir == -1 ? 1 : 0);
-    jobs.Post();
-    ApplyOrRaise(FDM, jobs);
+    claim.Commit();
+    jobs.RefreshRecord();
 }
 
 bool CutJobs::ChangeStockQuantity(int QtyDelta)

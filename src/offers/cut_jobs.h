@@ -56,8 +56,11 @@ public:
 
     // For each job at Rows, in that order: the offcuts it produced go in
     // (ProducedDir 1) or out (-1) of the stock, the stock bars it used go out
-    // (UsedDir -1) or back (1); a direction already done is left alone. A
-    // take-out the stock cannot serve is refused before anything of that job
+    // (UsedDir -1) or back (1); a direction already done, here or by
+    // another station, is left alone. A job's flags are claimed in the
+    // database before its stock moves and stored with them, so its offcuts
+    // move once; a refused claim raises before anything moves. A take-out
+    // the stock cannot serve is refused before anything of that job
     // changes; the jobs before it stay moved. A job's stock changes are
     // posted first and applied together: when the database refuses one,
     // none of that job's changes stays and its flags stay as they were.

@@ -1,6 +1,8 @@
 #include "platform/short_picture.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <algorithm>
@@ -147,11 +149,31 @@ bool IsShortJpeg(const QByteArray &Stream)
     return coded * 8 < blocks;
 }
 
+// No coding packs more pixels into a byte than this (deflate or LZW codes
+// of a one-colour, one-bit picture come nearest, at about half of it).
+constexpr qint64 MaxPixelsPerByte = 16384;
+
+// The pixels a stream's reader makes: a GIF's reader fills its logical
+// screen whatever its frames cover; the others the size their header gives.
+qint64 ClaimedPixels(const QByteArray &Stream)
+{
+    QBuffer buffer;
+    buffer.setData(Stream);
+    buffer.open(QIODevice::ReadOnly);
+    const QSize size = QImageReader(&buffer).size();
+    qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if ((Stream.startsWith("GIF87a") || Stream.startsWith("GIF89a")) && Stream.size() >= 10) {
+        const char *screen = Stream.constData() + 6;
+        pixels = std::max(pixels, qint64(qFromLittleEndian<quint16>(screen)) * qFromLittleEndian<quint16>(screen + 2));
+    }
+    return pixels;
+}
+
 } // namespace
 
 bool IsShortPicture(const QByteArray &Stream)
 {
-    return IsShortBitmap(Stream) || IsShortJpeg(Stream);
+    return IsShortBitmap(Stream) || IsShortJpeg(Stream) || ClaimedPixels(Stream) > MaxPixelsPerByte * Stream.size();
 }
 
 bool LoadWholePicture(QImage &Picture, const QByteArray &Stream, const char *Format)

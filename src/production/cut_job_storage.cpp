@@ -47,14 +47,18 @@ int InsertCutJob(FbTransaction &Cutting, StoredCutJob Job, const QDateTime &When
     return Job.ID;
 }
 
-std::vector<StoredCutJob> ReadBatchCutJobs(FbTransaction &Cutting, int BatchID)
+namespace {
+
+// The stored jobs whose Column (a fixed name) holds Value, in SN order.
+std::vector<StoredCutJob> ReadCutJobs(FbTransaction &Cutting, const char *Column, int Value)
 {
     QString blobs;
     for (int b = 1; b <= StoredCutJob::BlobCount; ++b)
         blobs += QStringLiteral(", b") + QString::number(b);
     FbStatement rows(Cutting, QStringLiteral("select id, pid, sn, name, getrec, storerec") + blobs
-                                  + QStringLiteral(" from cuts where pid = ? order by sn"));
-    rows.SetParam(0, BatchID);
+                                  + QStringLiteral(" from cuts where ") + QLatin1String(Column)
+                                  + QStringLiteral(" = ? order by sn"));
+    rows.SetParam(0, Value);
     rows.Execute();
     std::vector<StoredCutJob> jobs;
     while (rows.Fetch()) {
@@ -70,6 +74,18 @@ std::vector<StoredCutJob> ReadBatchCutJobs(FbTransaction &Cutting, int BatchID)
         jobs.push_back(std::move(job));
     }
     return jobs;
+}
+
+} // namespace
+
+std::vector<StoredCutJob> ReadBatchCutJobs(FbTransaction &Cutting, int BatchID)
+{
+    return ReadCutJobs(Cutting, "pid", BatchID);
+}
+
+std::vector<StoredCutJob> ReadCutJob(FbTransaction &Cutting, int JobID)
+{
+    return ReadCutJobs(Cutting, "id", JobID);
 }
 
 QList<int> JobOrderIDs(const QString &SelectedOffers)

@@ -39,6 +39,8 @@ struct StoredCutJob {
 int InsertCutJob(FbTransaction &Cutting, StoredCutJob Job, const QDateTime &When);
 // The stored jobs of a batch in SN order.
 std::vector<StoredCutJob> ReadBatchCutJobs(FbTransaction &Cutting, int BatchID);
+// The stored job of that ID alone (none when it is gone).
+std::vector<StoredCutJob> ReadCutJob(FbTransaction &Cutting, int JobID);
 
 // The order IDs of a job document's SelectedOffers, one per line (empty lines
 // left out); a line that is not an integer raises EConvertError naming it.

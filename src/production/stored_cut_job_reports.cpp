@@ -81,22 +81,28 @@ void StoredCutJobReports::Run(const QList<int> &JobIDs, const QList<int> &Report
 {
     const QList<JobKey> jobs = SortedJobs(JobIDs);
     for (qsizetype first = 0; first < jobs.size();) {
-        const int pid = jobs[first].PID;
-        qsizetype end = first;
-        while (end < jobs.size() && jobs[end].PID == pid)
+        qsizetype end = first + 1;
+        while (end < jobs.size() && jobs[end].PID == jobs[first].PID && !Unbatched(jobs[first]))
             ++end;
-        RestoreBatch(pid);
+        RestoreBatch(jobs[first]);
         for (qsizetype j = first; j < end; ++j)
             RunJob(jobs[j], ReportIDs);
         first = end;
     }
 }
 
-void StoredCutJobReports::RestoreBatch(int PID)
+bool StoredCutJobReports::Unbatched(const JobKey &Job)
+{
+    return Job.PID == 0;
+}
+
+void StoredCutJobReports::RestoreBatch(const JobKey &First)
 {
     ReportCalculation().OPTHistory().Clear();
     DeleteOptimisationCacheFiles();
-    const std::vector<StoredCutJob> jobs = ReadBatchCutJobs(FDM.Module().Transaction(dbCutting), PID);
+    FbTransaction &cutting = FDM.Module().Transaction(dbCutting);
+    const std::vector<StoredCutJob> jobs =
+        Unbatched(First) ? ReadCutJob(cutting, First.ID) : ReadBatchCutJobs(cutting, First.PID);
     if (!jobs.empty() && !jobs.front().Blob(13).isEmpty())
         LoadDataSetFromCompressedBlob(*FDM.GMGS, jobs.front().Blob(13));
     for (const StoredCutJob &job : jobs)

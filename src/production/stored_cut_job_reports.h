@@ -20,7 +20,8 @@ struct StoredJobReportsView {
 };
 
 // Runs the reports of cut jobs stored in the cutting database (CUTS) again:
-// batch by batch it restores every job of the batch into the report data
+// batch by batch it restores every job of the batch (a job without a batch
+// alone) into the report data
 // (job documents as "History_" files, snapshots as cache files, GMGS and
 // the profile list), then, for each selected job, makes the job's orders
 // and batch the selected ones and runs the ticked reports, or the standard
@@ -42,7 +43,11 @@ private:
         QString Name;
     };
     QList<JobKey> SortedJobs(const QList<int> &JobIDs);
-    void RestoreBatch(int PID);
+    // Jobs optimised from an orders page are stored under batch 0 with
+    // serial numbers that restart each day: each is restored alone.
+    static bool Unbatched(const JobKey &Job);
+    // The jobs of First's batch, or First alone when it has none.
+    void RestoreBatch(const JobKey &First);
     void RestoreJob(const StoredCutJob &Job);
     void RunJob(const JobKey &Job, const QList<int> &ReportIDs);
     void SelectJobOrders();

@@ -9,6 +9,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
+#include "platform/short_picture.h"
 
 #include <QDate>
 #include <QFile>
@@ -79,7 +80,8 @@ ScriptValue CLNames()
 // Bytes that hold a picture, or nothing.
 QByteArray PictureBytes(QByteArray Bytes)
 {
-    return !Bytes.isEmpty() && !QImage::fromData(Bytes).isNull() ? Bytes : QByteArray();
+    QImage picture;
+    return LoadWholePicture(picture, Bytes) ? Bytes : QByteArray();
 }
 
 QByteArray HexPicture(const QString &Hex)

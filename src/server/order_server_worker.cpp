@@ -541,7 +541,7 @@ bool OrderServerWorker::ReportDelivery(int Slot, bool Taken)
 {
     if (Taken)
         Log(QStringLiteral("Ok"));
-    else
+    else if (!ProgramEnding()) // a post cut by the end has said so itself
         Log(QStringLiteral("Ошибка: ")
             + FillPlaceholders(TranslateText(QStringLiteral("{Сервер заказов %s не принял результат}")),
                                {FSetup.Hosts.value(Slot)}));

@@ -168,6 +168,29 @@ TEST(TerminationSignals, TheProgramEndsCleanlyOnTermAndInt)
     }
 }
 
+// SIGTERM while the start shows a box (its data folder cannot be made): the
+// box closes and the program ends, rather than going on to its login.
+TEST(TerminationSignals, TermDuringABoxOfTheStartEndsTheProgram)
+{
+    const ScratchHome home;
+    QDir().mkpath(home.Home.filePath(QStringLiteral("data/Qel")));
+    QFile blocking(home.DataFolder().chopped(1));
+    ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+    blocking.close();
+    QProcess program;
+    program.setProcessEnvironment(home.Environment);
+    program.start(QStringLiteral(BRELMOX_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted());
+    const qint64 pid = program.processId();
+    EXPECT_TRUE(ServeEventsUntil([&] { return Catches(pid, SIGTERM); }));
+    // the box stands before the user
+    ASSERT_TRUE(ServeEventsUntil([&] { return Idle(pid); }));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
+    EXPECT_TRUE(EndsOn(program, SIGTERM));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
+}
+
 // SIGTERM (a shutdown, a logout) on the working session: its orders window
 // closes without "Выйти из программы?", which nobody would answer, and the
 // session ends through its closing steps within seconds: the windows'

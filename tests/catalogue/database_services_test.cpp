@@ -185,11 +185,22 @@ TEST_F(DatabaseServicesTest, TheOrdersWipeTakesShiftAndACancelAsTheLastAnswer)
     EXPECT_EQ(window->Memo1->toPlainText().split(QLatin1Char('\n')).first(), QStringLiteral("Очистка базы данных заказов."));
 
     Messages.clear();
+    // the order's payment and its position's rows, and a client's payment
+    // made without an order
+    const int order = Committed(dbOrders, QStringLiteral("select max(id) from offers")).toInt();
+    Exec(dbOrders, QStringLiteral("insert into constructions (id, pid) values (gen_id(constructions_id, 1), ?)"),
+         {order});
+    Exec(dbOrders, QStringLiteral("insert into constructions_oc (pid, name) values (gen_id(constructions_id, 0), 'x')"));
+    Exec(dbOrders, QStringLiteral("insert into pays (id, offers_id, clients_id, zsum) values (1, ?, 7, 500)"), {order});
+    Exec(dbOrders, QStringLiteral("insert into pays (id, offers_id, clients_id, zsum) values (2, 0, 7, 300)"));
+    Exec(dbOrders, QStringLiteral("insert into pays (id, clients_id, zsum) values (3, 7, 200)"));
     answers = {mrOk, mrOk, mrOk, mrCancel};
     Trigger("ClearBaseA");
     EXPECT_EQ(Messages.size(), 5) << Messages.join(QLatin1Char('|')).toStdString();
-    for (const char *table : {"offers", "parts", "constructions", "opthistory"})
+    for (const char *table : {"offers", "parts", "constructions", "opthistory", "constructions_oc"})
         EXPECT_EQ(count(table), 0) << table;
+    EXPECT_EQ(Committed(dbOrders, QStringLiteral("select list(id) from (select id from pays order by id)")).toString(),
+              QStringLiteral("2,3"));
     for (const char *generator : {"offers_id", "parts_id", "constructions_id"})
         EXPECT_EQ(Committed(dbOrders, QStringLiteral("select gen_id(") + QString::fromLatin1(generator) +
                                           QStringLiteral(", 0) from rdb$database"))

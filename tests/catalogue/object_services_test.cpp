@@ -100,11 +100,16 @@ TEST_F(ObjectServicesTest, AMergeMovesLinksWithTheConditionAndJoinsRulesAndMessa
     Exec(dbCatalogue, QStringLiteral("update goods set params = 'X', mat_rule1 = 'r2' where id = 21"));
     AddLink(100, 20, 22, QStringLiteral("[Цвет]>0"));
     AddLink(101, 20, 22, QString(), 1);
+    Exec(dbPrices, QStringLiteral("insert into matprices (id, c_id, m_id, p_in1) values (20, 0, 0, 12.5)"));
+    Exec(dbPrices, QStringLiteral("insert into matprices (id, c_id, m_id, p_in1) values (21, 0, 0, 7)"));
     Open();
 
     ASSERT_TRUE(window->MergeObject(QStringLiteral("старый"), QStringLiteral("Новый"), QStringLiteral("[Кво]>1")));
 
     EXPECT_EQ(Count(QStringLiteral("select count(*) from goods where id = 20")), 0);
+    // the merged object's price row goes with it
+    EXPECT_EQ(Committed(dbPrices, QStringLiteral("select list(id) from matprices where id in (20, 21)")).toString(),
+              QStringLiteral("21"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from links where g_pid = 21")), 2);
     EXPECT_EQ(Stored(QStringLiteral("select confexpr from links where id = 100")).toString(),
               QStringLiteral("([Цвет]>0) И [Кво]>1"));

@@ -17,7 +17,10 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
+#include "common/test_support.h"
+
 #include <QApplication>
+#include <QImage>
 #include <QButtonGroup>
 #include <QMouseEvent>
 #include <QCheckBox>
@@ -440,18 +443,25 @@ TEST_F(RecordEditorsTest, APictureFileThatIsNoImageIsRefused)
     OpenRecording();
     DataSet &expanders = EditRow(Data("ds_rassh"), 1);
     TEditRasshF editor(expanders);
-    QTemporaryFile text;
-    ASSERT_TRUE(text.open());
-    text.write("no picture here");
-    text.flush();
-    try {
-        editor.LoadPictureFile(text.fileName());
-        FAIL() << "no error";
-    } catch (const Exception &error) {
-        EXPECT_TRUE(error.Message().contains(QStringLiteral("не является изображением")))
-            << error.Message().toStdString();
+    QImage small(4, 3, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    const QByteArray jpeg = EncodedPicture(small, "JPG");
+    // and damaged pictures that a reader would make 4095 x 8000 pixels of
+    for (const QByteArray &contents : {QByteArray("no picture here"), JpegClaiming(jpeg, 4095, 8000, true),
+                                       GifOnScreen(4095, 8000)}) {
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(contents);
+        file.flush();
+        try {
+            editor.LoadPictureFile(file.fileName());
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("не является изображением")))
+                << error.Message().toStdString();
+        }
+        EXPECT_EQ(expanders.FieldByName(QStringLiteral("dsc_img"))->AsBytes(), QByteArray("kept"));
     }
-    EXPECT_EQ(expanders.FieldByName(QStringLiteral("dsc_img"))->AsBytes(), QByteArray("kept"));
     Answer = mrOk;
     editor.PictureDblClick(Qt::RightButton);
     EXPECT_EQ(Messages.last(), QStringLiteral("Очистить изображение?"));

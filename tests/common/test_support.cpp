@@ -233,3 +233,23 @@ QByteArray JpegClaiming(QByteArray Jpeg, int Width, int Height, bool WithoutScan
     }
     return Jpeg;
 }
+
+QByteArray EncodedPicture(const QImage &Picture, const char *Format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Picture.save(&buffer, Format);
+    return bytes;
+}
+
+QByteArray GifOnScreen(quint16 Width, quint16 Height)
+{
+    QByteArray gif("GIF89a");
+    gif += QByteArray(7, 0);
+    qToLittleEndian<quint16>(Width, gif.data() + 6);
+    qToLittleEndian<quint16>(Height, gif.data() + 8);
+    gif += QByteArray("\x2C\0\0\0\0\1\0\1\0\0", 10); // the image: 1 x 1 at the corner
+    gif += QByteArray("\2\2\x44\1\0\x3B", 6);            // its codes, the end
+    return gif;
+}

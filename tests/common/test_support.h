@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QImage;
+
 // Path of a file under tests/fixtures.
 QString FixturePath(const QString &relativePath);
 // Whole content of a fixture file; fails the calling test when it cannot be read.
@@ -20,6 +22,10 @@ QByteArray HeaderedBitmap(int Width, int Height, unsigned Color);
 // the scan header when asked: what a damaged file holds, whose reader would
 // make up a whole picture of that size.
 QByteArray JpegClaiming(QByteArray Jpeg, int Width, int Height, bool WithoutScan);
+// The picture written in Format ("PNG", "JPG", ...).
+QByteArray EncodedPicture(const QImage &Picture, const char *Format);
+// A GIF of one pixel whose screen (which its reader fills) is Width x Height.
+QByteArray GifOnScreen(quint16 Width, quint16 Height);
 
 // Runs Work in a child process whose address space may grow by at most
 // ExtraBytes beyond the test's, and returns the message (what()) of the

@@ -204,12 +204,13 @@ TEST_F(BrsrvTest, MaintenanceKeepsOneRowPerIdTheNewestHistoryAndRaisesGenerators
     const std::unique_ptr<TBRSRV> module = NewModule();
     module->ZExecQueryG(QStringLiteral(
         "create table dups (id integer, v integer); create table hist (id integer, manid integer); "
-        "create table empty_t (id integer); create generator empty_t_id; create generator hist_id; commit;"
+        "create table empty_t (id integer); create generator empty_t_id; create generator dups_id; commit;"
         "insert into dups values (0, 1); insert into dups values (0, 2); insert into dups values (1, 3); "
         "insert into dups values (2, 4); insert into dups values (2, 5); insert into dups values (2, 6);"));
+    // A history stores its IDs negated: -1 is the oldest entry.
     for (int id = 1; id <= 10; ++id)
         FbExecute(module->IBTransactionG(), QStringLiteral("insert into hist values (?, ?)"),
-                  {id, id <= 5 ? QVariant(1) : id <= 7 ? QVariant(2) : QVariant()});
+                  {-id, id <= 5 ? QVariant(1) : id <= 7 ? QVariant(2) : QVariant()});
     TBRSRV::CommitTransaction(module->IBTransactionG());
 
     module->RemoveDuplicateIds(dbCatalogue, QStringLiteral("dups"));
@@ -222,14 +223,14 @@ TEST_F(BrsrvTest, MaintenanceKeepsOneRowPerIdTheNewestHistoryAndRaisesGenerators
     QList<int> ids;
     while (left.Fetch())
         ids << left.Value(0).toInt();
-    EXPECT_EQ(ids, (QList<int>{4, 5, 6, 7, 9, 10}));
+    EXPECT_EQ(ids, (QList<int>{-10, -9, -7, -6, -5, -4}));
 
     module->SetGeneratorToMaxId(dbCatalogue, QStringLiteral("empty_t"));
     EXPECT_EQ(module->ReserveGID(QStringLiteral("empty_t")), 1);
-    module->SetGeneratorToMaxId(dbCatalogue, QStringLiteral("hist"));
-    EXPECT_EQ(module->ReserveGID(QStringLiteral("hist")), 11);
-    module->SetGeneratorToMaxId(dbCatalogue, QStringLiteral("hist"));
-    EXPECT_EQ(module->ReserveGID(QStringLiteral("hist")), 12);
+    module->SetGeneratorToMaxId(dbCatalogue, QStringLiteral("dups"));
+    EXPECT_EQ(module->ReserveGID(QStringLiteral("dups")), 3);
+    module->SetGeneratorToMaxId(dbCatalogue, QStringLiteral("dups"));
+    EXPECT_EQ(module->ReserveGID(QStringLiteral("dups")), 4);
     EXPECT_THROW(module->RemoveDuplicateIds(dbCatalogue, QStringLiteral("dups where 1=1")), EDatabaseError);
 }
 

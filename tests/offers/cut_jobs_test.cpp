@@ -13,6 +13,8 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
 #include "foundation/ui/v_db_grid.h"
 
 #include "common/widget_support.h"
@@ -226,6 +228,65 @@ TEST_F(CutJobsTest, AStockChangeTheDatabaseRefusesUndoesTheWholeJobAndKeepsItsFl
     EXPECT_EQ(Flags(1), QStringLiteral("0/0"));
     // the stock list shows what the database holds
     EXPECT_EQ(dm->ostprofiles->ChangeCount(), 0);
+}
+
+// Another station moves the same job while this one's list is open: once
+// it holds the job's row for its own move, and once it has committed.
+TEST_F(CutJobsTest, AJobMovedByAnotherStationMovesOnce)
+{
+    AddJob(1, 100, {{2, 6000, 1, 500, 0}});
+    Reopen();
+    CutJobs jobs(*dm);
+    FbConnection other;
+    other.SetDatabaseName(folder.Path(Cutting));
+    other.SetUserName(QStringLiteral("SYSDBA"));
+    FbExecute(other.DefaultTransaction(), QStringLiteral("update cuts set storerec = 1 where id = 1"));
+    EXPECT_THROW(jobs.MoveCutJobRemnants(Jobs({1}), 1, 0), Exception);
+    EXPECT_EQ(Stock(100), QStringLiteral("6000:6:0:Белый/Внутр"));
+    // the other station's offcuts arrive with its flag
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, zvalue, zqty, colorname, sidename, manid) "
+                                "values (4, 100, 500, 2, 'Белый', 'Внутр', 1)"));
+    other.DefaultTransaction().Commit();
+    jobs.MoveCutJobRemnants(Jobs({1}), 1, 0);
+    EXPECT_EQ(Stock(100), QStringLiteral("500:2:0:Белый/Внутр 6000:6:0:Белый/Внутр"));
+    EXPECT_EQ(Flags(1), QStringLiteral("0/1"));
+    EXPECT_EQ(dm->CUTS->FieldByName(QStringLiteral("STOREREC"))->AsInteger(), 1);
+}
+
+TEST_F(CutJobsTest, AFlagTheDatabaseRefusesMovesNothingAndTheNextPressMovesOnce)
+{
+    Exec(Cutting, QStringLiteral("create exception flag_refused 'refused'"));
+    Exec(Cutting, QStringLiteral("create generator flag_writes"));
+    Exec(Cutting, QStringLiteral("create trigger cuts_refuse_once for cuts before update as begin "
+                                 "if (gen_id(flag_writes, 1) = 1) then exception flag_refused; end"));
+    AddJob(1, 100, {{2, 6000, 1, 500, 0}});
+    Reopen();
+    CutJobs jobs(*dm);
+    const struct {
+        int Produced;
+        int Used;
+        const char *Stock;
+        const char *Flags;
+    } presses[] = {
+        {1, 0, "500:2:0:Белый/Внутр 6000:6:0:Белый/Внутр", "0/1"},
+        {-1, 1, "6000:6:0:Белый/Внутр", "0/0"},
+    };
+    for (const auto &press : presses) {
+        const int produced = press.Produced;
+        const int used = press.Used;
+        SCOPED_TRACE(produced);
+        Exec(Cutting, QStringLiteral("set generator flag_writes to 0"));
+        const QString before = Stock(100);
+        const QString flags = Flags(1);
+        EXPECT_THROW(jobs.MoveCutJobRemnants(Jobs({1}), produced, used), EDatabaseError);
+        EXPECT_EQ(Stock(100), before);
+        EXPECT_EQ(Flags(1), flags);
+        // moved once, however often it is pressed
+        jobs.MoveCutJobRemnants(Jobs({1}), produced, used);
+        jobs.MoveCutJobRemnants(Jobs({1}), produced, used);
+        EXPECT_EQ(Stock(100), QString::fromUtf8(press.Stock));
+        EXPECT_EQ(Flags(1), QString::fromUtf8(press.Flags));
+    }
 }
 
 // A document that does not unpack, or one that would inflate past the

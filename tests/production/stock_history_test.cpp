@@ -40,4 +40,40 @@ TEST_F(StockHistoryTest, TheWorkshopsStockAndTheSharedProfilesAreCopied)
               QStringLiteral("51:1200:2:П1-1:4,52:800:3:П1-2:6"));
 }
 
+TEST_F(StockHistoryTest, AnUpgradeKeepsTheNewestHundredSavedStocksOfEachWorkshop)
+{
+    Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name, optrwmans) values (51, 'P-70', 0)"));
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, zvalue, zqty, nocel, manid) "
+                                "values (1, 51, 1200, 2, 4, 3)"));
+    Start();
+    DM = dm.get();
+    BRSRV = module.get();
+    if (!dm->ostprofiles->Active())
+        dm->ostprofiles->Open();
+    for (int n = 1; n <= 105; ++n)
+        SaveStockToHistory(QStringLiteral("W3-%1").arg(n), 3, 0);
+    SaveStockToHistory(QStringLiteral("W5-1"), 5, 0);
+    DM = nullptr;
+    BRSRV = nullptr;
+    Stop();
+    module.reset();
+
+    // The program was updated: the orders database is one version back.
+    Exec(Orders, QStringLiteral("set generator base_version to 186"));
+    Start();
+
+    const auto names = [this](const char *condition) {
+        return Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory h where ") +
+                                     QLatin1String(condition))
+            .toInt();
+    };
+    EXPECT_EQ(names("manid = 3"), 100);
+    EXPECT_EQ(names("manid = 3 and name in ('W3-1', 'W3-2', 'W3-3', 'W3-4', 'W3-5')"), 0);
+    EXPECT_EQ(names("manid = 3 and name in ('W3-6', 'W3-105')"), 2);
+    EXPECT_EQ(names("manid = 5"), 1);
+    // Every entry that stays keeps its stock rows; the removed ones' go.
+    EXPECT_EQ(names("exists (select 1 from OstProfilesProfiles p where p.pid = h.id)"), 100);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesProfiles")).toInt(), 100);
+}
+
 } // namespace

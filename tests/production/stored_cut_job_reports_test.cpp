@@ -89,29 +89,32 @@ protected:
         DMTest::TearDown();
     }
 
-    // A job row: B1 the job document, B2..B12 the snapshots with one row in
-    // calculation_buffer, B13 GMGS, B14 profiles.
-    void AddJob(int ID, int SN, const QString &Orders, const QByteArray &B1 = {})
+    // A job row of batch PID: B1 the job document, B2..B12 the snapshots with
+    // one row in calculation_buffer, B13 GMGS, B14 profiles; Label (the SN
+    // when empty) names the job and its rows.
+    void AddJob(int ID, int SN, const QString &Orders, const QByteArray &B1 = {}, int PID = 5, QString Label = {})
     {
+        if (Label.isEmpty())
+            Label = QString::number(SN);
         TECXMLParser document;
         TXMLItem *settings = document.Root()->NamedItem(QStringLiteral("Settings"));
-        settings->NamedItem(QStringLiteral("PartName"))->SetText(QStringLiteral("Раскрой %1").arg(SN));
-        settings->NamedItem(QStringLiteral("PartID"))->SetAsInteger(5);
+        settings->NamedItem(QStringLiteral("PartName"))->SetText(QStringLiteral("Раскрой ") + Label);
+        settings->NamedItem(QStringLiteral("PartID"))->SetAsInteger(PID);
         settings->NamedItem(QStringLiteral("OptProfile"))->SetAsInteger(2);
         settings->NamedItem(QStringLiteral("SelectedOffers"))->SetText(Orders);
-        settings->NamedItem(QStringLiteral("SelectedParts"))->SetText(QStringLiteral("5"));
+        settings->NamedItem(QStringLiteral("SelectedParts"))->SetText(PID == 0 ? QString() : QString::number(PID));
         AppendRecord(*dm->calculation_buffer,
-                     [&] { dm->calculation_buffer->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("buffer%1").arg(SN)); });
+                     [&] { dm->calculation_buffer->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("buffer") + Label); });
         AppendRecord(*dm->profiles,
-                     [&] { dm->profiles->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("profile%1").arg(SN)); });
-        QVariantList values{ID, SN, QStringLiteral("Раскрой %1").arg(SN),
+                     [&] { dm->profiles->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("profile") + Label); });
+        QVariantList values{ID, PID, SN, QString(QStringLiteral("Раскрой ") + Label),
                             B1.isNull() ? document.SaveToBytesCompressed(CutJobStartKey, CutJobMultKey, CutJobAddKey) : B1};
         for (DataSet *set : SnapshotDataSets())
             values << CompressedDataSetImage(*set);
         values << CompressedDataSetImage(*dm->GMGS) << CompressedDataSetImage(*dm->profiles);
         Exec(Cutting,
              QStringLiteral("insert into cuts (id, pid, sn, name, getrec, storerec, b1, b2, b3, b4, b5, b6, b7, b8, b9, "
-                            "b10, b11, b12, b13, b14) values (?, 5, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "b10, b11, b12, b13, b14) values (?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              values);
         EmptyClientDataSet(*dm->calculation_buffer);
         EmptyClientDataSet(*dm->profiles);
@@ -198,6 +201,32 @@ TEST_F(StoredCutJobReportsTest, EachJobOfABatchRunsTheTickedReportsOrTheStandard
     for (int no = 39; no <= 69; ++no)
         standard << no;
     EXPECT_EQ(Ran(), standard << 80);
+}
+
+// Jobs optimised from an orders page have no batch, and their serial
+// numbers restart each day: each reprint shows the job chosen.
+TEST_F(StoredCutJobReportsTest, JobsWithoutABatchFromTwoDaysEachRunOnTheirOwnData)
+{
+    AddJob(20, 1, QStringLiteral("1"), {}, 0, QStringLiteral("Day1"));
+    Exec(Cutting, QStringLiteral("update cuts set zdate = '2026-12-15' where id = 20"));
+    AddJob(21, 1, QStringLiteral("2\r\n3"), {}, 0, QStringLiteral("Day2"));
+    Exec(Cutting, QStringLiteral("update cuts set zdate = '2026-12-16' where id = 21"));
+    const struct {
+        QList<int> Jobs;
+        QStringList Seen; // job, buffer, profiles, orders of each report
+    } cases[] = {
+        {{20}, {"Раскрой Day1", "bufferDay1", "profileDay1", "1"}},
+        {{21}, {"Раскрой Day2", "bufferDay2", "profileDay2", "2,3"}},
+        {{21, 20}, {"Раскрой Day1", "bufferDay1", "profileDay1", "1", "Раскрой Day2", "bufferDay2", "profileDay2", "2,3"}},
+    };
+    for (const auto &c : cases) {
+        seenReports.clear();
+        Run(c.Jobs, {41});
+        QStringList seen;
+        for (const SeenReport &report : seenReports)
+            seen << report.Job << report.Buffer << report.Profiles << report.Selected;
+        EXPECT_EQ(seen, c.Seen);
+    }
 }
 
 TEST_F(StoredCutJobReportsTest, AnErrorDuringAJobClosesItAndEndsTheRun)

@@ -776,6 +776,22 @@ TEST_F(OrderServerRound, TermInTheMiddleOfARequestEndsTheRoundWithoutSendingMore
     EXPECT_EQ(Session.ClearRuns, 0);
 }
 
+// SIGTERM while a result is posted: the post, and the one to the second
+// server after it, are logged as cut, not as the server's refusal, and the
+// order is not counted as answered.
+TEST_F(OrderServerRound, TermDuringAResultPostIsLoggedAsCut)
+{
+    AddOrder(0, QStringLiteral("{CUT}"), MainMarker);
+    Servers[0]->Writers.insert(QStringLiteral("offer_set_info"), TrickledAnswer(QByteArray(1000, ' '), 100));
+    RunWithTermWhen([this] { Worker->TimerRTimer(); },
+                    [this] { return !Servers[0]->Requests(QStringLiteral("offer_set_info")).isEmpty(); });
+
+    const std::string log = Worker->LogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Worker->LogLines().filter(QStringLiteral("Запрос прерван: программа завершается")).size(), 2) << log;
+    EXPECT_TRUE(Worker->LogLines().filter(QStringLiteral("не принял результат")).isEmpty()) << log;
+    EXPECT_EQ(Worker->RQ(), 0);
+}
+
 TEST_F(OrderServerRound, BarcodeRequests)
 {
     const auto request = [](const QString &User, const QString &Code) {

@@ -63,6 +63,9 @@ void DatabaseServices::WipeOrders()
     for (const char *table : {"parts", "parts1", "parts2", "parts3", "parts4", "nhistory", "offers", "constructions",
                               "OSTPROFILESHISTORY", "OSTPROFILESPROFILES", "opthistory"})
         FbExecute(wipe, QStringLiteral("delete from ") + QString::fromLatin1(table));
+    // The orders' numbering starts again: their payments would go to the new
+    // orders. A client's payment without an order stays.
+    FbExecute(wipe, QStringLiteral("delete from pays where offers_id <> 0"));
     // Generators stand outside transactions: they restart only once every
     // delete went through.
     for (const char *generator : {"PARTS_ID", "OFFERS_ID", "CONSTRUCTIONS_ID"})

@@ -2,7 +2,10 @@
 
 #include "catalogue/object_rules.h"
 #include "data/brsrv.h"
+#include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
+#include "platform/dataset/data_set.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
@@ -55,6 +58,22 @@ ObjectFields ReadFields(FbTransaction &T, int ID)
 bool Exists(FbTransaction &T, const QString &Sql, const QVariantList &Params)
 {
     return !FbSelectValue(T, Sql, Params).isNull();
+}
+
+// The catalogue module deletes the object as every delete of an object
+// does, its price row with it; its apply commits the catalogue transaction.
+void DeleteThroughCatalogue(int ID)
+{
+    if (!DMC)
+        throw EDatabaseError(QStringLiteral("{Нет соединения с базой данных}"));
+    DataSet &goods = *DMC->goods;
+    if (!goods.Active())
+        goods.Open();
+    else if (goods.Lookup(QStringLiteral("ID"), ID, QStringLiteral("ID")).isNull() && goods.ChangeCount() == 0)
+        goods.Refresh(); // made since the list was read
+    bool warnings = false;
+    if (DMC->DeleteGood(ID, 0, warnings, true) == 0)
+        throw EDatabaseError(QStringLiteral("{Изменения не сохранены}"));
 }
 
 } // namespace
@@ -150,7 +169,9 @@ bool ObjectMaintenance::MergeObject(const QString &N1, const QString &N2, const 
         return false;
     const QString fromName = FNameOf.value(from);
     const QString toName = FNameOf.value(to);
-    Whole([&] {
+    catalogue.EnsureActive();
+    catalogue.SetSavepoint(MergeSavepoint);
+    try {
         if (!U.isEmpty()) {
             QList<QPair<int, QString>> conditions;
             FbStatement links(catalogue, QStringLiteral("select id, confexpr from links where g_pid = ?"));
@@ -171,8 +192,13 @@ bool ObjectMaintenance::MergeObject(const QString &N1, const QString &N2, const 
                   QStringLiteral("update goods set params = ?, mat_rule = ?, mat_rule1 = ?, msg = ?, msg1 = ? where id = ?"),
                   {target.Params, JoinedRule(target.Rule, source.Rule), JoinedRule(target.Rule1, source.Rule1),
                    JoinedMessage(target.Msg, source.Msg), JoinedMessage(target.Msg1, source.Msg1), to});
-        FbExecute(catalogue, QStringLiteral("delete from goods where id = ?"), {from});
-    });
+        // The delete's commit takes the whole merge with it.
+        DeleteThroughCatalogue(from);
+    } catch (...) {
+        catalogue.RollbackToSavepoint(MergeSavepoint);
+        catalogue.ReleaseSavepoint(MergeSavepoint);
+        throw;
+    }
     Forget(from);
     FLog.WriteNamed(QStringLiteral("{Удален объект %s. Содержимое привязано к объекту %s.}"), {fromName, toName});
     return true;

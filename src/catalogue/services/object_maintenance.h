@@ -35,8 +35,10 @@ public:
     void Forget(int ID);
 
     // Merges object N1 into N2: N1's links (with U joined to their
-    // conditions) go to N2, its rules and messages join N2's, and N1 goes.
-    // True when merged; a failed check changes nothing and logs nothing.
+    // conditions) go to N2, its rules and messages join N2's, and N1 goes
+    // through the catalogue module's delete, its price row with it. True
+    // when merged; a failed check or a refused delete changes nothing and
+    // logs nothing.
     bool MergeObject(const QString &N1, const QString &N2, const QString &U = QString());
     // Renames N1 to N2 when N1 exists and no other object is named N2.
     bool RenameObject(const QString &N1, const QString &N2);

@@ -11,6 +11,7 @@
 #include "platform/metafile_picture.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
+#include "platform/short_picture.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -88,7 +89,7 @@ void LoadPictureIntoField(DataSet &Data, const QString &FieldName, const QString
     // A metafile is kept as it is; one that cannot be drawn here says why.
     if (IsMetafile(bytes))
         RenderMetafile(bytes);
-    else if (QImage::fromData(bytes).isNull())
+    else if (QImage picture; !LoadWholePicture(picture, bytes))
         throw EConfigError(QStringLiteral("{Файл %s не является изображением}"), {FileName});
     if (Data.State() == DataSetState::Browse)
         Data.Edit();

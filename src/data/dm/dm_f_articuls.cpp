@@ -13,6 +13,7 @@
 #include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/short_picture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -280,7 +281,7 @@ void TDM::RepackIMG(Field &Blob)
     if (stored.isEmpty())
         return;
     QImage picture;
-    if (!picture.loadFromData(StoredPictureBytes(stored)))
+    if (!LoadWholePicture(picture, StoredPictureBytes(stored)))
         return;
     QByteArray bitmap;
     QBuffer buffer(&bitmap);

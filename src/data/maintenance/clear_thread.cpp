@@ -34,6 +34,7 @@ const char *const Deletes[] = {
     "delete from constructions_kompl b where not exists (select id from constructions c where c.id=b.pid)",
     "delete from constructions_constr b where not exists (select id from constructions c where c.id=b.pid)",
     "delete from constructions_sprofs b where not exists (select id from constructions c where c.id=b.pid)",
+    "delete from constructions_oc b where not exists (select id from constructions c where c.id=b.pid)",
     "delete from nphistory b where not exists (select id from constructions c where c.id=b.cid)",
     "delete from nphistory b where not exists (select id from offers c where c.id=b.oid)",
     "delete from offerrecyclers b where not exists (select id from offers o where o.id=b.pid)",

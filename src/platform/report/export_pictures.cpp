@@ -1,6 +1,7 @@
 #include "platform/report/export_pictures.h"
 
 #include "platform/report/report_painter.h"
+#include "platform/short_picture.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -39,7 +40,9 @@ EmbeddedPicture EmbedPicture(const PreparedImage &image)
     const QByteArray format = QImageReader::imageFormat(&buffer);
     if (CommonFormats.contains(format))
         return {format, image.Data};
-    return EmbedPicture(QImage::fromData(image.Data));
+    QImage decoded;
+    LoadWholePicture(decoded, image.Data);
+    return EmbedPicture(decoded);
 }
 
 EmbeddedPicture EmbedPicture(const QImage &image)

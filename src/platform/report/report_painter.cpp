@@ -2,6 +2,7 @@
 
 #include "platform/report/report_barcode.h"
 #include "platform/report/report_measure.h"
+#include "platform/short_picture.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -197,8 +198,11 @@ void ReportPagePainter::PaintPicture(QPainter &painter, const PreparedObject &ob
 const QImage &ReportPagePainter::Decoded(const PreparedImage &image)
 {
     auto held = FImages.find(image.Hash);
-    if (held == FImages.end())
-        held = FImages.insert(image.Hash, QImage::fromData(image.Data));
+    if (held == FImages.end()) {
+        QImage decoded;
+        LoadWholePicture(decoded, image.Data);
+        held = FImages.insert(image.Hash, decoded);
+    }
     return *held;
 }
 

@@ -8,10 +8,11 @@
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
+#include "platform/short_picture.h"
+#include "platform/whole_file.h"
 #include "reports/script/script_canvas.h"
 #include "reports/script/script_objects.h"
 #include "reports/script/scripts_prompt.h"
-#include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -371,8 +372,8 @@ void ClearDirectory(const QString &folder)
 
 void InvertImageStream(QIODevice &stream)
 {
-    const QImage image = QImage::fromData(stream.readAll());
-    if (image.isNull())
+    QImage image;
+    if (!LoadWholePicture(image, stream.readAll()))
         throw EConvertError(QStringLiteral("{Неверный формат изображения}"));
     QByteArray png;
     QBuffer target(&png);

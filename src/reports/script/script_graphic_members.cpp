@@ -3,6 +3,7 @@
 #include "reports/script/script_canvas.h"
 #include "reports/script/script_functions.h"
 #include "reports/script/script_objects.h"
+#include "platform/short_picture.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -77,7 +78,7 @@ void AddBitmapMembers(TFunctions &functions, ScriptEngine &engine)
     });
     c.Method(QStringLiteral("procedure LoadFromStream(Stream: TStream)"), [](const ScriptCall &call, Args &a) {
         QImage image;
-        if (!image.loadFromData(ScriptStreamOf(a.at(0)).readAll(), "BMP"))
+        if (!LoadWholePicture(image, ScriptStreamOf(a.at(0)).readAll(), "BMP"))
             throw EConvertError(QStringLiteral("{Неверный формат изображения}"));
         Bitmap(call).ReplaceImage(image.convertToFormat(QImage::Format_RGB32));
         return ScriptValue();

@@ -136,15 +136,16 @@ TEST_F(DMFirstStartTest, ExistingColoursStayAndTextDatesBecomeDates)
     module->ZExecQueryO(QStringLiteral("insert into offers (id, ztype, zreadyd) values (2, 0, '05.02.2021')"));
     module->ZExecQueryO(QStringLiteral("insert into offers (id, ztype, zreadyd) values (3, 0, '+380 44 123 45 67')"));
     module->ZExecQueryO(QStringLiteral("insert into offers (id, ztype) values (4, 0)"));
-    // An offcut history of an older layout: 105 entries of workshop 1, 3 of workshop 2.
+    // An offcut history of an older layout: 105 entries of workshop 1, 3 of
+    // workshop 2, their IDs negated as the program stores them.
     module->ZExecQueryO(QStringLiteral("CREATE TABLE OstProfilesHistory (ID DID NOT NULL, PID DID, NAME DNAME, "
                                        "ZDATE DDATE, ZREM DNAME)"));
     module->ZExecQueryO(QStringLiteral("ALTER TABLE OstProfilesHistory ADD manID DID"));
     module->ZExecQueryO(QStringLiteral("CREATE TABLE OstProfilesProfiles (ID DID, P_ID DID, PID DID)"));
     for (int id = 1; id <= 108; ++id)
         FbExecute(module->IBTransactionO(), QStringLiteral("insert into OstProfilesHistory (id, manid) values (?, ?)"),
-                  {id, id <= 105 ? 1 : 2});
-    for (const int pid : {1, 105})
+                  {-id, id <= 105 ? 1 : 2});
+    for (const int pid : {-1, -105})
         FbExecute(module->IBTransactionO(), QStringLiteral("insert into OstProfilesProfiles (id, pid) values (?, ?)"),
                   {pid, pid});
     TBRSRV::CommitTransaction(module->IBTransactionO());
@@ -173,10 +174,10 @@ TEST_F(DMFirstStartTest, ExistingColoursStayAndTextDatesBecomeDates)
             .toInt();
     };
     EXPECT_EQ(history("manid = 1"), 100);
-    EXPECT_EQ(history("manid = 1 and id <= 5"), 0);
+    EXPECT_EQ(history("manid = 1 and id >= -5"), 0);
     EXPECT_EQ(history("manid = 2"), 3);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select list(pid) from OstProfilesProfiles")).toString(),
-              QStringLiteral("105"));
+              QStringLiteral("-105"));
     // Every statement ran, or the version would stay below.
     for (const QString &file : {Catalogue, Orders, Personal})
         EXPECT_EQ(BaseVersion(folder.Path(file)), 187) << file.toStdString();

@@ -72,6 +72,7 @@ TEST_F(BackgroundThreads, TheCleanUpDeletesExactlyTheOrphanRowsOnceADay)
         {QStringLiteral("constructions_user_data"), QStringLiteral("constructions_id"), {"10", "11"}, {"10"}},
         {QStringLiteral("constructions_arc"), QStringLiteral("constructions_id"), {"10", "12"}, {"10"}},
         {QStringLiteral("constructions_sprofs"), QStringLiteral("pid"), {"11", "10"}, {"10"}},
+        {QStringLiteral("constructions_oc"), QStringLiteral("pid"), {"10", "11"}, {"10"}},
         {QStringLiteral("offersstat"), QStringLiteral("zoffersid"), {"1", "2"}, {"1"}},
         {QStringLiteral("offers_ch"), QStringLiteral("oid"), {"3", "1"}, {"1"}},
         {QStringLiteral("offerrecyclers"), QStringLiteral("pid"), {"1", "2"}, {"1"}},

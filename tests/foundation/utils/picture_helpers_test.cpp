@@ -21,15 +21,6 @@ QImage Sample()
     return image;
 }
 
-QByteArray Encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 QByteArray Signature(const QByteArray &stream)
 {
     return stream.left(2);
@@ -57,7 +48,7 @@ QByteArray Claiming(QByteArray bitmap, qint32 width, qint32 height)
 
 TEST(PictureHelpersTest, StreamsChangeFormatAndKeepThePicture)
 {
-    QByteArray stream = Encoded(Sample(), "PNG");
+    QByteArray stream = EncodedPicture(Sample(), "PNG");
     const struct {
         const char *extension;
         QByteArray signature;
@@ -79,12 +70,12 @@ TEST(PictureHelpersTest, StreamsChangeFormatAndKeepThePicture)
 
     // A bitmap keeps no transparency; the colours stay.
     QImage bitmap;
-    ConvertImageToBmp(bitmap, Encoded(Sample(), "PNG"));
+    ConvertImageToBmp(bitmap, EncodedPicture(Sample(), "PNG"));
     EXPECT_FALSE(bitmap.hasAlphaChannel());
     EXPECT_EQ(bitmap.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(bitmap.pixelColor(3, 2), QColor(0, 0, 255));
 
-    QByteArray jpeg = Encoded(Sample(), "JPG");
+    QByteArray jpeg = EncodedPicture(Sample(), "JPG");
     QImage picture;
     PictureFromBitmapStream(jpeg, picture);
     EXPECT_EQ(Signature(jpeg), "\x89P");
@@ -152,7 +143,7 @@ TEST(PictureHelpersTest, CropAndStretch)
 
 TEST(PictureHelpersTest, PicturesShorterThanTheirHeaderPromisesAreRefused)
 {
-    const QByteArray plain = Encoded(Sample().convertToFormat(QImage::Format_RGB32), "BMP");
+    const QByteArray plain = EncodedPicture(Sample().convertToFormat(QImage::Format_RGB32), "BMP");
     QByteArray runs;
     CompactBitmapToStream(Sample().convertToFormat(QImage::Format_RGB32), runs);
     QImage drawing(601, 7, QImage::Format_RGB32);
@@ -185,7 +176,7 @@ TEST(PictureHelpersTest, PicturesShorterThanTheirHeaderPromisesAreRefused)
     } cases[] = {
         {"whole plain bitmap", plain, false},
         {"whole run-coded bitmap", runs, false},
-        {"PNG", Encoded(Sample(), "PNG"), false},
+        {"PNG", EncodedPicture(Sample(), "PNG"), false},
         {"a plain bitmap's last byte cut", plain.chopped(1), true},
         {"a run-coded bitmap's last byte cut", runs.chopped(1), true},
         {"a small bitmap's header claiming a huge picture", Claiming(plain, 4095, 8000), true},
@@ -195,12 +186,14 @@ TEST(PictureHelpersTest, PicturesShorterThanTheirHeaderPromisesAreRefused)
         {"run codes that jump over rows to the last", WithRuns(runs, QByteArray("\0\2\0\2\4\0\0\1", 8)), true},
         {"a huge picture's rows skipped by deltas", Claiming(WithRuns(runs, deltas + paintFour), 4095, 8000), true},
         {"a huge picture's rows ended at once", Claiming(WithRuns(runs, lineEnds + paintFour), 4095, 8000), true},
-        {"JPEG", Encoded(Sample(), "JPG"), false},
-        {"a flat JPEG, the smallest per pixel", Encoded(flat, "JPG"), false},
+        {"a GIF of one pixel", GifOnScreen(1, 1), false},
+        {"a GIF whose screen claims a huge picture", GifOnScreen(4095, 8000), true},
+        {"JPEG", EncodedPicture(Sample(), "JPG"), false},
+        {"a flat JPEG, the smallest per pixel", EncodedPicture(flat, "JPG"), false},
         {"a progressive JPEG", progressive, false},
-        {"a JPEG whose scan data is missing", JpegClaiming(Encoded(Sample(), "JPG"), 4, 3, true), true},
-        {"a JPEG claiming a huge picture without scan data", JpegClaiming(Encoded(Sample(), "JPG"), 4095, 8000, true), true},
-        {"a JPEG claiming a huge picture over a small one's data", JpegClaiming(Encoded(Sample(), "JPG"), 4095, 8000, false), true},
+        {"a JPEG whose scan data is missing", JpegClaiming(EncodedPicture(Sample(), "JPG"), 4, 3, true), true},
+        {"a JPEG claiming a huge picture without scan data", JpegClaiming(EncodedPicture(Sample(), "JPG"), 4095, 8000, true), true},
+        {"a JPEG claiming a huge picture over a small one's data", JpegClaiming(EncodedPicture(Sample(), "JPG"), 4095, 8000, false), true},
         // found by fuzzing: 45 bytes that took seconds to convert
         {"a header cut short",
          QByteArray::fromBase64("Qk0gbm////8JYmlCTSRuIEJNOgTwQgEAGAAAAGBAAAEBAAABADsAAAAAAAAA"), true},

@@ -2,6 +2,7 @@
 
 #include "platform/report/report_measure.h"
 #include "platform/ui/report/template_properties.h"
+#include "platform/short_picture.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -93,8 +94,8 @@ public:
             painter->drawLine(box.topLeft(), box.width() > 0 ? box.topRight() : box.bottomLeft());
             break;
         case ReportObjectKind::Picture: {
-            const QImage image = QImage::fromData(FObject.Image);
-            if (!image.isNull())
+            QImage image;
+            if (LoadWholePicture(image, FObject.Image))
                 painter->drawImage(box, image);
             else {
                 painter->setPen(QPen(Qt::gray, 1, Qt::DashLine));
