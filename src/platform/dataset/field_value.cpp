@@ -85,23 +85,6 @@ bool IsNumberType(FieldType type)
            type == FieldType::Float;
 }
 
-bool IsNumber(int source)
-{
-    switch (source) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
-    }
-}
-
 bool IsMoment(int source)
 {
     return source == QMetaType::QDateTime || source == QMetaType::QDate || source == QMetaType::QTime;
@@ -147,6 +130,23 @@ bool IsNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
+bool IsNumberValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
+}
+
 QVariant ToFieldValue(FieldType type, const QVariant &value)
 {
     if (IsNullValue(value))
@@ -161,7 +161,7 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
         return ToFieldValue(type, type == FieldType::Float ? QVariant(DateTimeToDays(moment))
                                                            : QVariant(qlonglong(DateToDays(moment.date()))));
     }
-    const bool number = IsNumber(source);
+    const bool number = IsNumberValue(value);
     bool ok = true;
     switch (type) {
     case FieldType::String:

@@ -20,6 +20,8 @@ void SetFieldFormats(const FieldFormatSettings &settings);
 
 // An invalid QVariant or one holding a null value: a field without a value.
 bool IsNullValue(const QVariant &value);
+// A QVariant holding a number of any width.
+bool IsNumberValue(const QVariant &value);
 
 // The value in the QVariant type of the field type (see field_type.h); NULL
 // stays NULL. A moment becomes its day number in a number type and a number
