@@ -13,6 +13,7 @@
 #include "offers/addition_spread.h"
 #include "offers/new_positions.h"
 #include "offers/offer_updates.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -190,7 +191,7 @@ void AdditionsChange::SpreadLastAddition()
                 Of(plan, "NO").SetAsInteger(plan.RecordCount() + 1);
                 if (!rows.KeepPar1) {
                     Of(plan, "PAR1").SetAsFloat(par1);
-                    Of(plan, "UQTY").SetAsString(QString::number(par1));
+                    Of(plan, "UQTY").SetAsString(FloatToStr(par1));
                 }
                 Of(plan, "OID").SetAsInteger(orderID);
                 Of(plan, "CID").SetAsInteger(positionID);

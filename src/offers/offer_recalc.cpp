@@ -415,7 +415,7 @@ void OfferRecalc::FitToSum(bool ByMargins)
     SetOrderMargins([](int, double) { return 0.0; });
     RecalcOrders({FDM.offers->FieldByName(QStringLiteral("ID"))->AsString()}, QStringLiteral("пересчет"), false, false);
     const double S0 = FDM.offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
-    QString text = QString::number(S0);
+    QString text = FloatToStr(S0);
     if (!InputQuery(TranslateText(QStringLiteral("{Ввод новой суммы}")),
                     TranslateText(QStringLiteral("{Введите требуемую сумму заказа}")), text))
         return;

@@ -47,7 +47,7 @@ double OrderPayments::Outstanding() const
 
 bool OrderPayments::AddPayment()
 {
-    QString amount = QString::number(Outstanding());
+    QString amount = FloatToStr(Outstanding());
     if (!InputQuery(TranslateText(QStringLiteral("{Оплата}")), TranslateText(QStringLiteral("{Введите сумму оплаты}")),
                     amount))
         return false;

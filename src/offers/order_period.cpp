@@ -6,9 +6,6 @@
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
-constexpr qint64 MsecsPerDay = 86400000;
-
 QDateTime StartOf(const QDate &Day)
 {
     return QDateTime(Day, QTime(0, 0));
@@ -107,16 +104,4 @@ void SaveOrderPeriod(const QString &Name, const OrderPeriod &Period)
                           {{QStringLiteral("BeginDate"), QString::number(DateTimeToDays(Period.Begin), 'g', 17)},
                            {QStringLiteral("EndDate"), QString::number(DateTimeToDays(Period.End), 'g', 17)},
                            {QStringLiteral("PRIndex"), QString::number(Period.PRIndex)}});
-}
-
-double DateTimeToDays(const QDateTime &Value)
-{
-    return double(DayZero.daysTo(Value.date())) + double(Value.time().msecsSinceStartOfDay()) / MsecsPerDay;
-}
-
-QDateTime DaysToDateTime(double Days)
-{
-    const double whole = std::floor(Days);
-    const qint64 msecs = qRound64((Days - whole) * MsecsPerDay);
-    return QDateTime(DayZero.addDays(qint64(whole)), QTime(0, 0)).addMSecs(std::min(msecs, MsecsPerDay - 1));
 }

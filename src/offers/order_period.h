@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/convert.h" // the stored days: DateTimeToDays, DaysToDateTime
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -29,7 +31,3 @@ OrderPeriod PresetPeriod(int PRIndex, const QDate &Today, const OrderPeriod &Cus
 std::optional<OrderPeriod> LoadOrderPeriod(const QString &Name, const QDate &Today);
 void SaveOrderPeriod(const QString &Name, const OrderPeriod &Period);
 QString OrderPeriodKey(const QString &Name);
-
-// Dates as floating-point days since 30 December 1899 and back.
-double DateTimeToDays(const QDateTime &Value);
-QDateTime DaysToDateTime(double Days);

@@ -1,10 +1,15 @@
 #include "platform/convert.h"
 
+#include "platform/dataset/field_value.h"
+#include "platform/dataset/number_mask.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+const QDate DayZero(1899, 12, 30);
 
 [[noreturn]] void RaiseNotAnInteger(const QString &Text)
 {
@@ -40,4 +45,29 @@ double StrToFloat(const QString &Text)
     if (!ok || !std::isfinite(value))
         throw EConvertError(QStringLiteral("'%s' is not a valid floating point value"), {Text});
     return value;
+}
+
+QString FloatToStr(double Value)
+{
+    return FormatGeneralNumber(Value, 15, FieldFormats().DecimalSeparator);
+}
+
+qint64 DateToDays(const QDate &Day)
+{
+    return DayZero.daysTo(Day);
+}
+
+double DateTimeToDays(const QDateTime &Moment)
+{
+    const double days = double(DateToDays(Moment.date()));
+    const double fraction = Moment.time().msecsSinceStartOfDay() / 86'400'000.0;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QDateTime DaysToDateTime(double Days)
+{
+    const double whole = std::trunc(Days);
+    const double fraction = std::fabs(Days - whole);
+    const qint64 msecs = qint64(std::llround(fraction * 86'400'000.0));
+    return QDateTime(DayZero.addDays(qint64(whole)), QTime(0, 0).addMSecs(int(std::min<qint64>(msecs, 86'399'999))));
 }

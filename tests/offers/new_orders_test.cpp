@@ -263,6 +263,24 @@ TEST_F(NewOrdersTest, ThePaymentProposedIsWhatTheOrderStillOwes)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select zdate from pays where zsum = 250.5")).toDate(), QDate::currentDate());
 }
 
+TEST_F(NewOrdersTest, TheProposedPaymentKeepsEveryDigitAndAcceptedPaysTheOrderExactly)
+{
+    Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl) values (4, 0, 40)"));
+    Exec(Orders, QStringLiteral("insert into constructions (id, pid, pos, zsumb) values (41, 4, 'K1', 1234567.89)"));
+    dm->offers->Close();
+    dm->offers->Open();
+    GoTo(4);
+    dm->Pays->Open();
+    OrderPayments payments(*dm);
+    payments.ShowOrder(4);
+    typed = QString();
+    EXPECT_FALSE(payments.AddPayment());
+    ASSERT_EQ(proposed, QStringList{QStringLiteral("1234567.89")});
+    typed = proposed.first(); // the user accepts what was proposed
+    ASSERT_TRUE(payments.AddPayment());
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select zsum from pays where offers_id = 4")).toDouble(), 1234567.89);
+}
+
 TEST_F(NewOrdersTest, APaymentThatIsNoNumberAppendsNothing)
 {
     GoTo(1);

@@ -6,6 +6,7 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "data/maintenance/writer_threads.h"
+#include "data/settings/access_passwords.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/calc_warnings.h"
@@ -14,6 +15,7 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -222,6 +224,34 @@ TEST_F(OfferRecalcTest, RecalculatingTwoOrdersRecordsStartAndEndOfEachAndOneSumm
                     .hasMatch())
         << host.Logged.last().toStdString();
     ExpectFlagsReset();
+}
+
+TEST_F(OfferRecalcTest, BothFittingsProposeTheTotalWithEveryDigitAndAcceptingItIsNoSmallerSum)
+{
+    Exec(Orders, QStringLiteral("update constructions set zsumb = 135071.48 where id = 21"));
+    QStringList proposed;
+    const InputQueryHandler previous = SetInputQueryHandler([&proposed](const QString &, const QString &, QString &value) {
+        proposed << value;
+        return true;
+    });
+    SetAccessGranted(4, true); // the margins' fitting passed its password
+    const auto restore = qScopeGuard([previous] {
+        SetInputQueryHandler(previous);
+        SetAccessGranted(4, false);
+    });
+    int choices = 0;
+    for (const bool byMargins : {true, false}) {
+        SCOPED_TRACE(byMargins ? "margins" : "discounts");
+        Row(2);
+        OfferRecalc command = Command();
+        command.ChooseGroups = [&choices]() -> std::optional<QList<int>> {
+            ++choices;
+            return std::nullopt;
+        };
+        EXPECT_NO_THROW(byMargins ? command.AdaptOfferSumAExecute() : command.AllignMarginsToSumAExecute());
+    }
+    EXPECT_EQ(proposed, QStringList(2, QStringLiteral("135071.48")));
+    EXPECT_EQ(choices, 2);
 }
 
 TEST_F(OfferRecalcTest, ACancelledQuestionRecalculatesNothing)

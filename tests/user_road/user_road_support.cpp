@@ -3,11 +3,13 @@
 #include "calc/matlist/form4.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
+#include "data/maintenance/writer_threads.h"
 #include "designer/ui/vbm1.h"
 #include "editor/query_size_f.h"
 #include "editor/set_bar_properties_f.h"
 #include "editor/zk_image_control_f.h"
 #include "editor/zk_image_widget.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
@@ -272,6 +274,33 @@ QVariant StoredValue(const QString &File, const QString &Sql)
     base.SetDatabaseName(File);
     base.SetUserName(QStringLiteral("SYSDBA"));
     return FbSelectValue(base.DefaultTransaction(), Sql);
+}
+
+void ExecStored(const QString &File, const QString &Sql, const QVariantList &Params)
+{
+    FbConnection base;
+    base.SetDatabaseName(File);
+    base.SetUserName(QStringLiteral("SYSDBA"));
+    FbExecute(base.DefaultTransaction(), Sql, Params);
+    base.DefaultTransaction().Commit();
+}
+
+QList<int> ChangeActions(const QString &Orders, int Order)
+{
+    JoinWriter(WriterThread::Statistics);
+    FbConnection base;
+    base.SetDatabaseName(Orders);
+    base.SetUserName(QStringLiteral("SYSDBA"));
+    FbStatement query(base.DefaultTransaction(), QStringLiteral("select data from offers_ch where oid = :OID order by id"));
+    query.SetParam(QStringLiteral("OID"), Order);
+    query.Execute();
+    QList<int> actions;
+    while (query.Fetch()) {
+        TECXMLParser record;
+        record.LoadFromBytesCompressed(query.Value(0).toByteArray(), 0, 0, 0);
+        actions << record.Root()->NamedItem(QStringLiteral("Action"))->AsInteger();
+    }
+    return actions;
 }
 
 double OrderTotal()

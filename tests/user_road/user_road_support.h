@@ -144,6 +144,11 @@ void AddOrderWithWindow(TViewOffersF &Orders);
 
 // A value of a database of the data folder, read in a connection of its own.
 QVariant StoredValue(const QString &File, const QString &Sql);
+// A statement on a database of the data folder in a connection of its own,
+// committed: data the program has no quick road for.
+void ExecStored(const QString &File, const QString &Sql, const QVariantList &Params = {});
+// The actions of an order's change records in the orders database, oldest first.
+QList<int> ChangeActions(const QString &Orders, int Order);
 
 // The current order's total and its count of positions.
 double OrderTotal();

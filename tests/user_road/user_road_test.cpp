@@ -63,29 +63,6 @@
 #include <cmath>
 #include <functional>
 
-namespace {
-
-// The actions of an order's change records, oldest first.
-QList<int> ChangeActions(const QString &Orders, int Order)
-{
-    JoinWriter(WriterThread::Statistics);
-    FbConnection base;
-    base.SetDatabaseName(Orders);
-    base.SetUserName(QStringLiteral("SYSDBA"));
-    FbStatement query(base.DefaultTransaction(), QStringLiteral("select data from offers_ch where oid = :OID order by id"));
-    query.SetParam(QStringLiteral("OID"), Order);
-    query.Execute();
-    QList<int> actions;
-    while (query.Fetch()) {
-        TECXMLParser record;
-        record.LoadFromBytesCompressed(query.Value(0).toByteArray(), 0, 0, 0);
-        actions << record.Root()->NamedItem(QStringLiteral("Action"))->AsInteger();
-    }
-    return actions;
-}
-
-} // namespace
-
 // The road of issue 99, step by step as a user walks it; each step names the
 // keys and clicks that stand for the user's.
 TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)

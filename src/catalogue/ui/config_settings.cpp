@@ -13,6 +13,7 @@
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/convert.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
 #include "platform/metafile_picture.h"
@@ -460,11 +461,11 @@ QString ValueText(const SettingValue &Value, int Part = -1)
     if (const IntPair *pair = std::get_if<IntPair>(&Value))
         return QString::number(Part == 1 ? pair->I2 : pair->I1);
     if (const MountingRate *rate = std::get_if<MountingRate>(&Value))
-        return QString::number(Part == 1 ? rate->F2 : rate->F1);
+        return FloatToStr(Part == 1 ? rate->F2 : rate->F1);
     if (const int *number = std::get_if<int>(&Value))
         return QString::number(*number);
     if (const double *number = std::get_if<double>(&Value))
-        return QString::number(*number);
+        return FloatToStr(*number);
     if (const QString *text = std::get_if<QString>(&Value))
         return *text;
     return QString();

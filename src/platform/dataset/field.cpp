@@ -37,10 +37,15 @@ QString FromUtf16Bytes(const QByteArray &bytes)
     return decoder(bytes);
 }
 
-// A float read as an integer is rounded.
+// A float read as an integer is rounded, a half to the even neighbour.
 QVariant Rounded(const QVariant &value)
 {
-    return value.typeId() == QMetaType::Double ? QVariant(std::round(value.toDouble())) : value;
+    if (value.typeId() != QMetaType::Double)
+        return value;
+    const double real = value.toDouble();
+    const double down = std::floor(real);
+    const double rest = real - down;
+    return rest > 0.5 || (rest == 0.5 && std::fmod(down, 2.0) != 0.0) ? down + 1.0 : down;
 }
 
 } // namespace
@@ -166,7 +171,14 @@ double Field::AsFloat() const
 
 bool Field::AsBoolean() const
 {
-    return IsNull() ? false : ToFieldValue(FieldType::Boolean, Value()).toBool();
+    if (IsNull())
+        return false;
+    // A text is true when it starts as "True" or "Yes" does.
+    if (IsTextType(FDataType)) {
+        const QString text = AsString();
+        return !text.isEmpty() && QStringLiteral("TtYy").contains(text.front());
+    }
+    return ToFieldValue(FieldType::Boolean, Value()).toBool();
 }
 
 QDateTime Field::AsDateTime() const

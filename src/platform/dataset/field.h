@@ -84,6 +84,14 @@ public:
     // The value before the current row was changed (NULL for an inserted row).
     QVariant OldValue() const;
 
+    // The accessors convert as the platform's fields do: a date or time read
+    // as a number is its day number (30 December 1899 is 0, the time of day
+    // the fraction; the whole day for whole numbers) and a number written
+    // into a date names its day; a float read as a whole number is rounded,
+    // a half to the even neighbour; a text is read as the number, date or
+    // boolean it holds (true when it starts with "T" or "Y"); NULL reads as
+    // an empty text, 0, false or an invalid date. What does not convert
+    // raises EConvertError naming the value.
     QString AsString() const;
     void SetAsString(const QString &text);
     int AsInteger() const;

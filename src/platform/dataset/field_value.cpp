@@ -1,5 +1,6 @@
 #include "platform/dataset/field_value.h"
 
+#include "platform/convert.h"
 #include "platform/errors.h"
 
 #include <QLocale>
@@ -69,14 +70,6 @@ double TextToFloat(const QString &text, bool *ok)
     return QLocale::c().toDouble(normal, ok);
 }
 
-QString FloatToText(double value)
-{
-    QString text = QString::number(value, 'g', 15);
-    if (Settings().DecimalSeparator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), Settings().DecimalSeparator);
-    return text;
-}
-
 QDateTime NormalDateTime(FieldType type, QDateTime value)
 {
     if (type == FieldType::Date)
@@ -84,6 +77,17 @@ QDateTime NormalDateTime(FieldType type, QDateTime value)
     if (type == FieldType::Time)
         return QDateTime(TimeBaseDate, value.time());
     return value;
+}
+
+bool IsNumberType(FieldType type)
+{
+    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt ||
+           type == FieldType::Float;
+}
+
+bool IsMoment(int source)
+{
+    return source == QMetaType::QDateTime || source == QMetaType::QDate || source == QMetaType::QTime;
 }
 
 template <typename T>
@@ -126,6 +130,23 @@ bool IsNullValue(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
+bool IsNumberValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
+}
+
 QVariant ToFieldValue(FieldType type, const QVariant &value)
 {
     if (IsNullValue(value))
@@ -134,6 +155,13 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
     // A text into a text field stays as it is: the usual case, kept short.
     if (source == QMetaType::QString)
         return IsTextType(type) ? value : TextToFieldValue(type, value.toString());
+    // A moment read as a number is its day number, whole for whole numbers.
+    if (IsMoment(source) && IsNumberType(type)) {
+        const QDateTime moment = ToFieldValue(FieldType::DateTime, value).toDateTime();
+        return ToFieldValue(type, type == FieldType::Float ? QVariant(DateTimeToDays(moment))
+                                                           : QVariant(qlonglong(DateToDays(moment.date()))));
+    }
+    const bool number = IsNumberValue(value);
     bool ok = true;
     switch (type) {
     case FieldType::String:
@@ -146,42 +174,42 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
     case FieldType::SmallInt:
     case FieldType::Integer: {
         // A float must be whole; both sources then meet the same range.
-        qlonglong number = 0;
+        qlonglong whole = 0;
         if (source == QMetaType::Double) {
             const double real = value.toDouble();
             ok = real == std::trunc(real) && std::abs(real) <= 2147483648.0;
-            number = ok ? qlonglong(real) : 0;
+            whole = ok ? qlonglong(real) : 0;
         } else if (source == QMetaType::Int) {
-            number = *static_cast<const int *>(value.constData());
+            whole = *static_cast<const int *>(value.constData());
         } else {
-            number = value.toLongLong(&ok);
+            ok = number || source == QMetaType::Bool;
+            whole = value.toLongLong();
         }
         const bool small = type == FieldType::SmallInt;
-        if (!ok || number < (small ? -32768 : -2147483648LL) || number > (small ? 32767 : 2147483647LL))
+        if (!ok || whole < (small ? -32768 : -2147483648LL) || whole > (small ? 32767 : 2147483647LL))
             NotConvertible(type, value.toString());
-        return int(number);
+        return int(whole);
     }
     case FieldType::LargeInt: {
-        const qlonglong number = value.toLongLong(&ok);
-        if (!ok)
+        const qlonglong whole = value.toLongLong(&ok);
+        if (source == QMetaType::Double)
+            ok = std::abs(value.toDouble()) < 9223372036854775808.0;
+        if (!ok || !(number || source == QMetaType::Bool))
             NotConvertible(type, value.toString());
-        return number;
+        return whole;
     }
     case FieldType::Float: {
-        const double number = value.toDouble(&ok);
-        if (!ok)
+        const double real = value.toDouble(&ok);
+        if (!ok || !(number || source == QMetaType::Bool))
             NotConvertible(type, value.toString());
-        return number;
+        return real;
     }
     case FieldType::Boolean:
         if (source == QMetaType::Bool)
             return value;
-        {
-            const qlonglong number = value.toLongLong(&ok);
-            if (!ok)
-                NotConvertible(type, value.toString());
-            return number != 0;
-        }
+        if (!number)
+            NotConvertible(type, value.toString());
+        return value.toDouble() != 0.0;
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime:
@@ -191,6 +219,9 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
             return NormalDateTime(type, QDateTime(value.toDate(), QTime(0, 0)));
         if (source == QMetaType::QTime)
             return NormalDateTime(type, QDateTime(TimeBaseDate, value.toTime()));
+        // A number written into a date names its day, from 1 January 1 to 31 December 9999.
+        if (number && value.toDouble() >= -693593.0 && value.toDouble() < 2958466.0)
+            return NormalDateTime(type, DaysToDateTime(value.toDouble()));
         NotConvertible(type, value.toString());
     case FieldType::Bytes:
     case FieldType::Blob:
@@ -210,7 +241,7 @@ QString FieldValueToText(FieldType type, const QVariant &value)
         return {};
     switch (value.typeId()) {
     case QMetaType::QString: return value.toString();
-    case QMetaType::Double: return FloatToText(value.toDouble());
+    case QMetaType::Double: return FloatToStr(value.toDouble());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDateTime: return DateTimeToText(type, value.toDateTime());
     case QMetaType::QByteArray: return QString::fromLatin1(value.toByteArray());
@@ -241,10 +272,11 @@ QVariant TextToFieldValue(FieldType type, const QString &text)
         return number;
     }
     case FieldType::Boolean: {
+        // The start of a boolean's text is enough: "T", "fal".
         const QString word = text.trimmed();
-        if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        if (QStringLiteral("True").startsWith(word, Qt::CaseInsensitive))
             return true;
-        if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        if (QStringLiteral("False").startsWith(word, Qt::CaseInsensitive))
             return false;
         NotConvertible(type, text);
     }

@@ -20,16 +20,22 @@ void SetFieldFormats(const FieldFormatSettings &settings);
 
 // An invalid QVariant or one holding a null value: a field without a value.
 bool IsNullValue(const QVariant &value);
+// A QVariant holding a number of any width.
+bool IsNumberValue(const QVariant &value);
 
 // The value in the QVariant type of the field type (see field_type.h); NULL
-// stays NULL. Raises EConvertError when the value does not convert.
+// stays NULL. A moment becomes its day number in a number type and a number
+// its day in a date type; bytes convert only to texts and bytes. Raises
+// EConvertError when the value does not convert.
 QVariant ToFieldValue(FieldType type, const QVariant &value);
 
-// A value as its field shows it: numbers with the decimal separator, dates in
+// A value as its field shows it: numbers with the decimal separator (up to
+// 15 significant digits, "1E20" beyond them), dates in
 // the short date format, a date-time with its time only when it has one,
 // booleans "True"/"False", bytes as they are (Latin-1); NULL gives "".
 QString FieldValueToText(FieldType type, const QVariant &value);
-// The reverse; an empty text is NULL except for texts. Raises EConvertError.
+// The reverse; an empty text is NULL except for texts, a boolean may be the
+// start of "True" or "False". Raises EConvertError.
 QVariant TextToFieldValue(FieldType type, const QString &text);
 
 // Date and time texts of the current formats. TextToDate accepts a date

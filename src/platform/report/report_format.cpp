@@ -1,5 +1,6 @@
 #include "platform/report/report_format.h"
 
+#include "platform/dataset/field_value.h"
 #include "platform/dataset/number_mask.h"
 #include "platform/script/script_value.h"
 
@@ -8,21 +9,6 @@
 namespace {
 
 const QString TimeFormat = QStringLiteral("hh:mm:ss");
-
-bool IsNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
-    }
-}
 
 // A time without a date (from Time, or a time field) carries the script's day 0.
 bool IsTimeOnly(const QDateTime &moment)
@@ -38,7 +24,7 @@ QString ReportDisplayText(const QVariant &value, const QString &displayFormat, c
         return {};
     const int type = value.typeId();
     if (!displayFormat.isEmpty()) {
-        if (IsNumber(value))
+        if (IsNumberValue(value))
             return FormatNumberMask(displayFormat, value.toDouble(), settings.decimalSeparator, settings.thousandSeparator);
         if (type == QMetaType::QDate)
             return value.toDate().toString(displayFormat);

@@ -1,5 +1,6 @@
 #include "platform/script/script_value.h"
 
+#include "platform/convert.h"
 #include "platform/dataset/number_mask.h"
 #include "platform/script/script_error.h"
 
@@ -8,8 +9,6 @@
 #include <cmath>
 
 namespace {
-
-const QDate DateBase(1899, 12, 30);
 
 [[noreturn]] void BadConversion(const QString &what)
 {
@@ -163,7 +162,7 @@ ScriptValue ScriptValue::FromVariant(const QVariant &value)
     case QMetaType::ULongLong: return qint64(value.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float: return value.toDouble();
-    case QMetaType::QDate: return ScriptDate{double(DateBase.daysTo(value.toDate()))};
+    case QMetaType::QDate: return ScriptDate{double(DateToDays(value.toDate()))};
     case QMetaType::QDateTime: return ScriptDate{ScriptDateFromQDateTime(value.toDateTime())};
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
@@ -226,15 +225,10 @@ ScriptValue MakeScriptArray(std::vector<ScriptArray::Bounds> bounds, const Scrip
 
 double ScriptDateFromQDateTime(const QDateTime &moment)
 {
-    const double days = double(DateBase.daysTo(moment.date()));
-    const double fraction = moment.time().msecsSinceStartOfDay() / 86'400'000.0;
-    return days >= 0 ? days + fraction : days - fraction;
+    return DateTimeToDays(moment);
 }
 
 QDateTime ScriptDateToQDateTime(double days)
 {
-    const double whole = std::trunc(days);
-    const double fraction = std::fabs(days - whole);
-    const qint64 msecs = qint64(std::llround(fraction * 86'400'000.0));
-    return QDateTime(DateBase.addDays(qint64(whole)), QTime(0, 0).addMSecs(int(std::min<qint64>(msecs, 86'399'999))));
+    return DaysToDateTime(days);
 }
