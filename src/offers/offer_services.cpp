@@ -58,7 +58,9 @@ int OfferServices::MergeDuplicateClients()
         const auto &[id, name] = clients.at(i);
         // every later client that matched is gone, so a match is an earlier one
         if (const int same = module.GetSameClientID(name, id); same > 0) {
+            // the client's orders and payments go to the one kept
             FbExecute(transaction, QStringLiteral("update offers set ClientID = ? where ClientID = ?"), {same, id});
+            FbExecute(transaction, QStringLiteral("update pays set CLIENTS_ID = ? where CLIENTS_ID = ?"), {same, id});
             FbExecute(transaction, QStringLiteral("delete from clients where ID = ?"), {id});
             TBRSRV::CommitTransaction(transaction);
             ++removed;

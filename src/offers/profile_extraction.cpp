@@ -1,5 +1,6 @@
 #include "offers/profile_extraction.h"
 
+#include "data/colour_names.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/text_helpers.h"
 #include "platform/dataset/data_set.h"
@@ -60,7 +61,7 @@ void BarColour(const matlist &Row, const CutConstruction &Construction, QString 
     Side = Row.color_side;
     if (Row.ver != 0 || !Row.color_name.isEmpty() || (Row.OptCT == 0 && Row.OptLamAfter == 0))
         return;
-    Name = Construction.LamColorName == u"Белый" ? QString() : Construction.LamColorName;
+    Name = IsWhiteColourName(Construction.LamColorName) ? QString() : Construction.LamColorName;
     if (Row.OptCC == 0 && Construction.LamColor >= 2)
         Side = SideText(Row.pt == QLatin1String("1") ? Construction.LamSideSecond : Construction.LamSide);
 }

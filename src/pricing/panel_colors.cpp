@@ -3,6 +3,7 @@
 #include "calc/model_file/model_designer.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "data/colour_names.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
@@ -123,7 +124,7 @@ void PricingPanel::RefreshColorInfo()
         FState.ColorSideB = 3 - FState.ColorSideB;
 
     const CalcSettings &settings = FCalc.Environment().Settings();
-    FState.LamColorName = FState.FullColorName = LamTypesCBX.Text();
+    FState.LamColorName = FState.FullColorName = lamination == 0 ? WhiteColourName() : LamTypesCBX.Text();
     if (laminated && side == MassSide)
         FState.FullColorName += settings.Text(38);
     else if (laminated && side >= 0)

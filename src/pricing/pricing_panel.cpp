@@ -1,6 +1,7 @@
 #include "pricing/pricing_panel.h"
 
 #include "calc/state/calc_state.h"
+#include "data/colour_names.h"
 #include "data/dm/dm_hooks.h"
 #include "foundation/lang/translation.h"
 #include "platform/errors.h"
@@ -225,7 +226,7 @@ void PricingPanel::SyncState(const PanelControl &Control)
             FState.PaneTypeIndex = index;
             break;
         case PanelSelector::LamColor:
-            FState.LamColorName = text;
+            FState.LamColorName = index == 0 ? WhiteColourName() : text;
             FState.LamColorIndex = index;
             break;
         case PanelSelector::LamSide: FState.LamSideName = text; break;

@@ -3,6 +3,7 @@
 #include "production/dataset_values.h"
 
 #include "data/brsrv.h"
+#include "data/colour_names.h"
 #include "foundation/lang/translation.h"
 #include "data/dm/dm_f.h"
 #include "platform/dataset/data_set.h"
@@ -48,7 +49,7 @@ SplitValues SplitValueReader::Current(bool Strict)
                      " не найден в базе!");
     values.UT = Name("utypes", "name", IntOf(construction, "UTypeID"), Strict, "Уплотнитель ID ", " не найден в базе!");
     values.MN = ModelKindName(ModelKind(IntOf(construction, "MT"), IntOf(construction, "U90"), IntOf(construction, "ARKA")));
-    values.LT = TextOf(construction, "ColorName");
+    values.LT = GroupedColourName(TextOf(construction, "ColorName"));
     values.TN = SplitPrefix(TextOf(construction, "DevNameFull"));
     return values;
 }

@@ -163,10 +163,12 @@ bool ReportHost::LoadListedTemplate(int ID, Report &Target)
         return true;
     // A report connected to a template file prints that file or nothing: a
     // standard template of the same number in its place would look like it.
-    // A list name that is a title keeps the standard template.
+    // A list name that is a title keeps the standard template, when there is one.
     const std::optional<ReportListRow> row = FContext.ReportRow(ID);
-    if (!row || !NamesTemplateFile(row->NAME))
+    if (!row)
         return true;
+    if (!NamesTemplateFile(row->NAME))
+        return !(Target.Template() == ReportTemplate());
     Target.SetTemplate(ReportTemplate());
     return false;
 }

@@ -2,7 +2,6 @@
 
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/ui/translate_form.h"
-#include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -130,8 +129,8 @@ TEditStatusF::TEditStatusF(DataSet &Status, DataSet *Colors, QWidget *parent)
 
     TranslateForm(this);
     PageControl1->setCurrentIndex(0);
-    MaskEdit1N->setText(UnscrambleStoredPassword(FStatus.FieldByName(QStringLiteral("PSW"))->AsString()));
-    MaskEdit2N->setText(UnscrambleStoredPassword(FStatus.FieldByName(QStringLiteral("ToPSW"))->AsString()));
+    ShowStoredPassword(MaskEdit1N, *FStatus.FieldByName(QStringLiteral("PSW")));
+    ShowStoredPassword(MaskEdit2N, *FStatus.FieldByName(QStringLiteral("ToPSW")));
     const Field &adata = *FStatus.FieldByName(QStringLiteral("ADATA"));
     if (!adata.IsNull())
         LoadFromBlob(*FDocument, adata, 0, 0, 0);
@@ -148,8 +147,8 @@ TEditStatusF::~TEditStatusF() = default;
 
 void TEditStatusF::OkClick()
 {
-    FStatus.FieldByName(QStringLiteral("PSW"))->SetValue(ScrambleStoredPassword(MaskEdit1N->text()));
-    FStatus.FieldByName(QStringLiteral("ToPSW"))->SetValue(ScrambleStoredPassword(MaskEdit2N->text()));
+    StoreChangedPassword(MaskEdit1N, *FStatus.FieldByName(QStringLiteral("PSW")));
+    StoreChangedPassword(MaskEdit2N, *FStatus.FieldByName(QStringLiteral("ToPSW")));
     TXMLItem *root = FDocument->Root();
     for (const auto &flag : OrderFlags)
         root->NamedItem(Utf8(flag.Name))->SetAsBoolean(findChild<QCheckBox *>(Control(flag))->isChecked());

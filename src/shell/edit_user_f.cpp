@@ -3,7 +3,6 @@
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
-#include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -209,7 +208,7 @@ TEditUserF::TEditUserF(DataSet &Users, DataSet *Regions, const QStringList &Grou
     resize(760, 560);
 
     TranslateForm(this);
-    MaskEdit1N->setText(UnscrambleStoredPassword(FUsers.FieldByName(QStringLiteral("PASSWRD"))->AsString()));
+    ShowStoredPassword(MaskEdit1N, *FUsers.FieldByName(QStringLiteral("PASSWRD")));
     const Field &adata = *FUsers.FieldByName(QStringLiteral("ADATA"));
     if (!adata.IsNull())
         LoadFromBlob(*FDocument, adata, 0, 0, 0);
@@ -289,7 +288,7 @@ void TEditUserF::OkClick()
         }
         values.insert(edit, *value);
     }
-    FUsers.FieldByName(QStringLiteral("PASSWRD"))->SetValue(ScrambleStoredPassword(MaskEdit1N->text()));
+    StoreChangedPassword(MaskEdit1N, *FUsers.FieldByName(QStringLiteral("PASSWRD")));
     PageControl2Changing();
     // Tabs never shown are written too, so the document is complete.
     for (int page = 0; page < PageControl2->count(); ++page) {

@@ -120,6 +120,7 @@ void TFixBaseF::RepackAExecute(bool Confirm)
         MemoStatus->appendPlainText(line);
         QApplication::processEvents();
     });
+    repack.SetClearLog([this] { MemoStatus->clear(); });
     Panel1->setEnabled(false);
     RepackButton->setEnabled(false);
     try {

@@ -1,5 +1,8 @@
 #include "shell/rights_editor_support.h"
 
+#include "foundation/utils/password_scrambling.h"
+#include "platform/dataset/field.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,3 +22,14 @@ QLineEdit *PasswordEdit(QWidget *parent, const QString &name)
     return edit;
 }
 
+
+void ShowStoredPassword(QLineEdit *edit, const Field &stored)
+{
+    edit->setText(UnscrambleStoredPassword(stored.AsString()));
+}
+
+void StoreChangedPassword(const QLineEdit *edit, Field &stored)
+{
+    if (edit->text() != UnscrambleStoredPassword(stored.AsString()))
+        stored.SetValue(ScrambleStoredPassword(edit->text()));
+}

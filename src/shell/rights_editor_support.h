@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class Field;
 class QCheckBox;
 class QLineEdit;
 class QWidget;
@@ -9,3 +10,9 @@ class QWidget;
 // Small builders the rights editors share: controls named as their items.
 QCheckBox *NamedCheck(QWidget *parent, const QString &name, const QString &caption);
 QLineEdit *PasswordEdit(QWidget *parent, const QString &name);
+
+// A stored password is shown unscrambled and written back scrambled only
+// when the user changed it: its plain and "_" forms do not survive the
+// round trip, so writing an unchanged edit would lock the user out.
+void ShowStoredPassword(QLineEdit *edit, const Field &stored);
+void StoreChangedPassword(const QLineEdit *edit, Field &stored);

@@ -778,6 +778,35 @@ TEST_F(OfferExchangeTest, AnOlderFileNamesANewClientWithItsExchangeIDAndNeverOve
     EXPECT_EQ(OrderValue("directid", id).toInt(), 0);
 }
 
+// The sender's batches, statuses, colour mark, workshop and payments name
+// its own lists and money: an order loaded from either kind of file starts
+// here with none of them.
+TEST_F(OfferExchangeTest, BothKindsOfFileLeaveTheSendersBatchesStatusesWorkshopAndPaymentsBehind)
+{
+    const QList<QPair<QByteArray, QByteArray>> sentFields = {
+        {"PARTID", "3"},   {"PART1ID", "3"},   {"PART4ID", "3"},  {"STATUSID", "4"},   {"STATUSNPID", "4"},
+        {"COLOR", "2"},    {"MANID", "2"},     {"SHIFTID", "2"},  {"PAY_1C", "99999"}, {"PAY1", "500"},
+        {"PAY2", "600"},   {"PAY3", "700"},    {"PAYDATE", "2026-01-05"}, {"NOTEXT", "sent"}};
+    Sent xml;
+    for (const auto &[name, value] : sentFields)
+        xml.Fields.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+    const int fromXml = Load(xml.Image(), OfferExchange::YesToAll, -1);
+    answer = OfferExchange::YesToAll;
+    client = -1;
+    Exchange().LoadOfferFromFile(File(Bro(sentFields), QStringLiteral("in.bro")), answer, 0, client, false, false);
+    const int fromBro = Value(QStringLiteral("select max(id) from offers")).toInt();
+    for (const int id : {fromXml, fromBro}) {
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(OrderValue("notext", id).toString(), QStringLiteral("sent")) << id;
+        for (const auto &[name, value] : sentFields)
+            if (name != "NOTEXT") {
+                const QVariant stored = OrderValue(name.constData(), id);
+                EXPECT_TRUE(stored.isNull() || stored.toString() == QLatin1String("0"))
+                    << name.constData() << " of " << id << ": " << stored.toString().toStdString();
+            }
+    }
+}
+
 TEST_F(OfferExchangeTest, ADamagedOlderFileLeavesNoOrderBehind)
 {
     QByteArray file = Bro({{"NOTEXT", "x"}});

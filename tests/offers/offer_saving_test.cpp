@@ -29,6 +29,22 @@ TEST(OfferSavingTest, SavedOrdersAreNamedByTheChosenNameOrByTheirNumbers)
     EXPECT_EQ(OfferAttachmentName(QString(), 5), QStringLiteral("ID_5"));
 }
 
+// An order and its copy share a number: each keeps a file of its own.
+TEST(OfferSavingTest, OrdersOfOneNumberGetFilesOfTheirOwnInOneSave)
+{
+    const QString placeholder = QStringLiteral("сохранить под номером заказа");
+    SavedOfferFiles byNumber(QStringLiteral("/out/сохранить под номером заказа.bxo"), placeholder, 5);
+    QStringList names;
+    for (const auto &[no, id] : {std::pair{"2", 1}, std::pair{"3", 2}, std::pair{"2", 3}, std::pair{"2", 4},
+                                 std::pair{"a-7", 5}})
+        names << byNumber.Next(QString::fromLatin1(no), id);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("/out/2.bxo"), QStringLiteral("/out/3.bxo"), QStringLiteral("/out/2 (2).bxo"),
+                                  QStringLiteral("/out/2 (3).bxo"), QStringLiteral("/out/a-7.bxo")}));
+    SavedOfferFiles chosen(QStringLiteral("/out/x.bxo"), placeholder, 2);
+    EXPECT_EQ(chosen.Next(QStringLiteral("2"), 1), QStringLiteral("/out/x-0001.bxo"));
+    EXPECT_EQ(chosen.Next(QStringLiteral("2"), 2), QStringLiteral("/out/x-0002.bxo"));
+}
+
 TEST(OfferSavingTest, LettersGroupOrdersByClientOrTakeThemAll)
 {
     const QList<MailedOrder> orders{{QStringLiteral("1"), 5, {QStringLiteral("1"), QStringLiteral("A")}},

@@ -21,7 +21,7 @@ public:
 };
 
 // Clients 3 "Alpha Ltd", 4 "ALPHA LTD", 6 "Alpha-Ltd." and 7 "Beta", each
-// with an order; operation 5 guarded by "merge".
+// with an order and a payment; operation 5 guarded by "merge".
 class OfferServicesTest : public DMTest {
 protected:
     void SetUp() override
@@ -33,6 +33,8 @@ protected:
             Exec(Orders, QStringLiteral("insert into clients (id, name) values (?, ?)"), {id, name});
             Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, clientid) values (?, 0, ?, ?)"),
                  {id * 10, id * 10, id});
+            Exec(Orders, QStringLiteral("insert into pays (id, clients_id, offers_id, zsum) values (?, ?, ?, 100)"),
+                 {id, id, id * 10});
         }
         Start();
         module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (30, 40, 60, 70)"));
@@ -76,6 +78,8 @@ TEST_F(OfferServicesTest, DuplicateClientsCollapseIntoTheFirst)
     EXPECT_EQ(ClientsLeft(), QStringLiteral("3,7"));
     EXPECT_EQ(Value("select count(*) from offers where clientid = 3").toInt(), 3);
     EXPECT_EQ(Value("select clientid from offers where id = 70").toInt(), 7);
+    EXPECT_EQ(Value("select list(clients_id) from (select clients_id from pays order by id)").toString(),
+              QStringLiteral("3,3,3,7"));
     EXPECT_EQ(progress.last(), 4);
     EXPECT_EQ(host.Logged.last(), QStringLiteral("2:Операция выполнена."));
 }

@@ -20,20 +20,30 @@ QString Write(const QString &Path, const QByteArray &Bytes)
 
 } // namespace
 
-TEST(OfferSourcesTest, ALoadedFileIsArchivedByDayAndTheFirstCopyOfADayStays)
+// A file loaded twice is archived once; another file of the same name
+// loaded that day is kept beside the first before its source is deleted.
+TEST(OfferSourcesTest, ALoadedFileIsArchivedByDayAndAnotherOfTheSameNameIsKeptBesideIt)
 {
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("archive"));
     const QDate day(2024, 3, 7);
-    const QString copy = archive + QStringLiteral("/2024.03/07/order.bxo");
+    const QString source = dir.filePath(QStringLiteral("order.bxo"));
+    const QString dayFolder = archive + QStringLiteral("/2024.03/07/");
 
-    ArchiveOfferFile(Write(dir.filePath(QStringLiteral("order.bxo")), "first"), archive + QStringLiteral("\\/"), false, day);
-    EXPECT_EQ(ReadFileBytes(copy), QByteArrayLiteral("first"));
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("order.bxo")))) << "kept unless deleting is on";
+    ArchiveOfferFile(Write(source, "first"), archive + QStringLiteral("\\/"), false, day);
+    EXPECT_EQ(ReadFileBytes(dayFolder + QStringLiteral("order.bxo")), QByteArrayLiteral("first"));
+    EXPECT_TRUE(QFile::exists(source)) << "kept unless deleting is on";
 
-    ArchiveOfferFile(Write(dir.filePath(QStringLiteral("order.bxo")), "second"), archive, true, day);
-    EXPECT_EQ(ReadFileBytes(copy), QByteArrayLiteral("first"));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("order.bxo"))));
+    for (const QByteArray &content : {QByteArrayLiteral("first"), QByteArrayLiteral("second"),
+                                      QByteArrayLiteral("second"), QByteArrayLiteral("third")}) {
+        EXPECT_TRUE(ArchiveOfferFile(Write(source, content), archive, true, day).isEmpty());
+        EXPECT_FALSE(QFile::exists(source));
+    }
+    EXPECT_EQ(QDir(dayFolder).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("order (2).bxo"), QStringLiteral("order (3).bxo"), QStringLiteral("order.bxo")}));
+    EXPECT_EQ(ReadFileBytes(dayFolder + QStringLiteral("order.bxo")), QByteArrayLiteral("first"));
+    EXPECT_EQ(ReadFileBytes(dayFolder + QStringLiteral("order (2).bxo")), QByteArrayLiteral("second"));
+    EXPECT_EQ(ReadFileBytes(dayFolder + QStringLiteral("order (3).bxo")), QByteArrayLiteral("third"));
 }
 
 TEST(OfferSourcesTest, WithoutArchiveFolderOnlyTheDeletionApplies)

@@ -4,6 +4,7 @@
 #include "offers_window_support.h"
 
 #include "foundation/ui/cx_filter_form_f.h"
+#include "foundation/ui/dict_u.h"
 #include "foundation/utils/registry.h"
 #include "offers/offer_layouts.h"
 #include "offers/view_offers_hooks.h"
@@ -11,6 +12,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 
 #include "common/widget_support.h"
@@ -35,6 +37,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -428,4 +431,35 @@ TEST_F(OffersWindowTest, BatchGridSortsNamesByTheirNumbers)
         names << DM->parts->FieldByName(QStringLiteral("NAME"))->AsString();
     ASSERT_EQ(names.size(), 3);
     EXPECT_EQ(names.last(), QStringLiteral("12"));
+}
+
+// The client cell of the current order carries its picker's button; the
+// client chosen there becomes the order's.
+TEST_F(OffersWindowTest, TheClientCellsButtonFollowsTheCurrentOrderAndPicksItsClient)
+{
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    DBGrid &grid = *Window().cxGridOffers;
+    const auto buttonRow = [&grid] {
+        const int column = grid.Model()->ColumnOf(QStringLiteral("ClientName"));
+        for (int row = 0; row < grid.Model()->rowCount(); ++row)
+            if (QWidget *cell = grid.View()->indexWidget(grid.Model()->index(row, column)))
+                if (cell->findChild<QToolButton *>(QStringLiteral("ClientNameButton")))
+                    return row;
+        return -1;
+    };
+    for (const int id : {4, 2}) {
+        ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), id));
+        EXPECT_EQ(buttonRow(), grid.View()->currentIndex().row()) << id;
+    }
+    auto *button = grid.View()->findChild<QToolButton *>(QStringLiteral("ClientNameButton"));
+    ASSERT_NE(button, nullptr);
+    bool picked = false;
+    WhenModalShows<TDictFrm>([&picked](TDictFrm *picker) {
+        picked = DM->Clients->Locate(QStringLiteral("ID"), 18);
+        picker->ButtonOK->click();
+    });
+    button->click();
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(CurrentID(), 2);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select clientid from offers where id = 2")).toInt(), 18);
 }

@@ -7,6 +7,7 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "calc/stored/new_calc_setup.h"
+#include "data/colour_names.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -143,6 +144,35 @@ TEST_F(CtrlForm, SelectorsShowThePanelsListsAndAChoiceRunsTheHandlers)
     decors.SetItemIndex(0);
     EXPECT_EQ(box->currentText(), QStringLiteral("A"));
     EXPECT_EQ(events.size(), 1);
+}
+
+// A German session shows white as "Weiß" and stores the one untranslated
+// name; white stored in any language groups as that name.
+TEST_F(CtrlForm, WhiteShowsTranslatedAndIsStoredUnderItsOneName)
+{
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    LoadLanguageResource(QStringLiteral("LNG"));
+    SetCurrentLanguage(QStringLiteral("de"));
+    Panel().RefreshLamTypes(true);
+    auto *laminations = Find<QComboBox>("LamTypesCBX");
+    ASSERT_GT(laminations->count(), 1);
+    EXPECT_EQ(laminations->itemText(0), QStringLiteral("Weiß"));
+    ASSERT_EQ(laminations->currentIndex(), 0);
+    QTest::keyClick(laminations, Qt::Key_Down);
+    EXPECT_EQ(Panel().State().LamColorName, laminations->itemText(1));
+    QTest::keyClick(laminations, Qt::Key_Up);
+    EXPECT_EQ(laminations->currentText(), QStringLiteral("Weiß"));
+    EXPECT_EQ(Panel().State().LamColorName, QStringLiteral("Белый"));
+    Panel().RefreshLamTypes(true);
+    EXPECT_EQ(Panel().State().LamColorName, QStringLiteral("Белый"));
+
+    for (const char *language : {"de", "ru"}) {
+        SetCurrentLanguage(QString::fromLatin1(language));
+        for (const char *stored : {"Белый", "Weiß", "White", "Білий"})
+            EXPECT_EQ(GroupedColourName(QString::fromUtf8(stored)), QStringLiteral("Белый")) << language << stored;
+        EXPECT_EQ(GroupedColourName(laminations->itemText(1)), laminations->itemText(1));
+        EXPECT_EQ(GroupedColourName(QString()), QString());
+    }
 }
 
 TEST_F(CtrlForm, ControlsAndWidgetsFollowEachOther)

@@ -148,11 +148,20 @@ TEST_F(ReportQueueTest, AConnectedReportWhoseFileIsMissingSaysSo)
     }
     EXPECT_TRUE(context.shown.isEmpty());
 
-    // A list name that is a title, or none, names no file: the standard one prints.
+    // A list name that is a title, or none, names no file: the standard one
+    // prints, and a number without one says so as a missing file does.
     for (const QString &title : {QStringLiteral("Раскрой профилей"), QString()}) {
-        context.rows = {{1, {title, QString(), QString()}}};
+        context.rows = {{1, {title, QString(), QString()}}, {2, {title, QString(), QString()}}};
         EXPECT_NO_THROW(host.ExecuteStandartReport(1, true)) << title.toStdString();
+        try {
+            host.ExecuteStandartReport(2, true);
+            ADD_FAILURE() << "a title without a template ran silently";
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.RawMessage().startsWith(QStringLiteral("{Не найден шаблон отчета}")))
+                << error.RawMessage().toStdString();
+        }
     }
+    EXPECT_EQ(context.shown.size(), 2) << "only the standard report showed";
 }
 
 TEST_F(ReportQueueTest, QueueingTwiceOrQueueingItselfRunsOnce)

@@ -79,6 +79,7 @@ TEST(SumInWords, AmountsNameTheirCurrencyAndCoinsInTheFormTheirNumberTakes)
         {510.38, "руб.", "пятьсот десять рублей 38 копеек"},
         {1, "руб.", "один рубль 00 копеек"},
         {2.01, "RUB", "два рубля 01 копейка"},
+        {40.84, "Rbl.", "сорок рублей 84 копейки"}, // the sign as a German session shows it
         {2000000.03, "руб.", "два миллиона рублей 03 копейки"},
         {12.996, "руб.", "тринадцать рублей 00 копеек"}, // rounded to coins before the words
         {21.22, "грн.", "двадцать одна гривна 22 копейки"},

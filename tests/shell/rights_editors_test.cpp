@@ -3,12 +3,14 @@
 
 #include "common/widget_support.h"
 #include "data/brsrv.h"
+#include "data/login/brsrv_login.h"
 #include "data_test_support.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
+#include "platform/ansi_code_page.h"
 #include "platform/dataset/field.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
@@ -152,6 +154,45 @@ TEST_F(RightsEditorsTest, AnUnchangedUserGetsACompleteDocumentAndABadNumberWrite
         EXPECT_EQ(item->NamedItem(QStringLiteral("AllowParts"))->Text(), QStringLiteral("0")) << tab;
     }
     EXPECT_TRUE(has(root->NamedItem(QStringLiteral("MR")), QStringLiteral("R9")));
+}
+
+TEST_F(RightsEditorsTest, AnUnchangedOkKeepsEveryStoredPasswordFormAndAChangedOneLogsIn)
+{
+    const QString password = QStringLiteral("secret");
+    const QString forms[] = {password, QLatin1Char('_') + AnsiToText(EncodeHostPas(TextToAnsi(password))),
+                             ScrambleStoredPassword(password), AnsiToText(ScrambleStoredPasswordRaw(password))};
+    const auto login = [](const QString &Name, const QString &Password) {
+        TBRSRV session;
+        return Login(session, Name, Password);
+    };
+    for (const QString &stored : forms) {
+        SCOPED_TRACE(stored.toStdString());
+        const int id = Append(*users, QStringLiteral("USERS"), dbOrders);
+        const QString name = users->FieldByName(QStringLiteral("NAME"))->AsString();
+        users->FieldByName(QStringLiteral("PASSWRD"))->SetValue(stored);
+        users->Post();
+        users->ApplyUpdates(-1);
+        ASSERT_TRUE(users->Locate(QStringLiteral("ID"), id));
+
+        users->Edit();
+        {
+            TEditUserF dialog(*users, nullptr, Captions);
+            dialog.OkClick();
+            ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_EQ(users->FieldByName(QStringLiteral("PASSWRD"))->AsString(), stored);
+        EXPECT_EQ(login(name, password), 0);
+
+        users->Edit();
+        {
+            TEditUserF dialog(*users, nullptr, Captions);
+            dialog.MaskEdit1N->setText(QStringLiteral("new ") + password);
+            dialog.OkClick();
+            ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_EQ(login(name, password), 1);
+        EXPECT_EQ(login(name, QStringLiteral("new ") + password), 0);
+    }
 }
 
 TEST_F(RightsEditorsTest, StatusRulesAndPasswordsReachTheRecordOnlyOnOk)

@@ -482,6 +482,31 @@ TEST_F(UpdateWindowTest, CancelSkipsTheCatalogueAndGoesOnToTheProgram)
     EXPECT_EQ(Service.Requests.size(), 4);
 }
 
+// The catalogue replaced and the program refused: the message says both.
+TEST_F(UpdateWindowTest, AProgramRefusedAfterTheCatalogueSaysTheCatalogueIsReplaced)
+{
+    const QString offered = CatalogueCopy(QStringLiteral("offered.fdb"), QStringLiteral("offered"));
+    Downloads.insert("get_updates_base/", CompressBytes(ReadFileBytes(offered)));
+    Downloads.insert("get_updates_exe/", CompressBytes("new program"));
+    const QString program = Folder.Path(QStringLiteral("brelmox"));
+    WriteFile(program, "old program");
+    Offer("№99", "3.5.0.34", 404, 200, 200);
+    TDilerUpdatesF window(*Module);
+    window.ProgramFile = program;
+    Answers = {mrOk, mrOk, mrOk};
+    try {
+        window.ButtonUpdateClick();
+        ADD_FAILURE() << "a program from a plain service was taken";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.RawMessage().startsWith(QStringLiteral("{Каталог обновлен, программа не обновлена}:\r\r"
+                                                                 "{Программа и инсталляция загружаются только по защищённому "
+                                                                 "соединению (HTTPS)}")))
+            << error.RawMessage().toStdString();
+    }
+    EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), QStringLiteral("offered"));
+    EXPECT_EQ(ReadFileBytes(program), "old program");
+}
+
 // A program or installation package runs on every office computer: it is
 // taken only from a service whose certificate the system trusts, and the
 // file it would replace stays as it was otherwise.

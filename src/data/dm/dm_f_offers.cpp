@@ -264,7 +264,9 @@ void TDM::LogOfferFieldChanges(DataSet &DataSet)
             continue;
         const QVariant now = field->Value();
         const QVariant before = inserting ? QVariant() : DataSet.OldValue(field->Index());
-        if (ExactText(now) == ExactText(before))
+        // a change the record does not keep, left alone, would record an
+        // order change that names nothing
+        if (ExactText(now) == ExactText(before) || !ChangeLogKeeps(ValueText(before), ValueText(now)))
             continue;
         if (!changes)
             changes = OffersChangeDoc().Root()->NamedItem(QStringLiteral("OFChanges"));

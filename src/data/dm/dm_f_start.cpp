@@ -379,7 +379,8 @@ void TDM::OpenOrders()
         {"MANAGERID", "{Менеджер}"},     {"DIRECTID", "{Направление}"},
         {"PAY1", "{Оплата} 1"},          {"PAY2", "{Оплата} 2"},
         {"PAY3", "{Оплата} 3"},          {"Pays_Sum", "{Сумма оплат}"},
-        {"Pay_1C", "{Оплата 1С}"},
+        {"Pay_1C", "{Оплата 1С}"},        {"ClientID", "{Заказчик}"},
+        {"StatusID", "{Статус}"},        {"StatusNPID", "{Статус производства}"},
     };
     for (const auto &label : labels)
         SetLabel(*offers, QLatin1String(label[0]), TranslateText(QString::fromUtf8(label[1])));

@@ -19,11 +19,6 @@
 
 namespace {
 
-bool EmptyOrZero(const QString &Text)
-{
-    return Text.isEmpty() || Text == QLatin1String("0");
-}
-
 // Drops the fields that did not change, or changed only between empty and
 // "0", and the groups left without fields or text of their own.
 void Prune(TXMLItem &Root)
@@ -34,7 +29,7 @@ void Prune(TXMLItem &Root)
             TXMLItem *field = group->SubItems(f);
             const QString v2 = field->NamedItem(QStringLiteral("V2"))->Text();
             const QString v1 = field->NamedItem(QStringLiteral("V1"))->Text();
-            if (v1 == v2 || (EmptyOrZero(v2) && EmptyOrZero(v1)))
+            if (!ChangeLogKeeps(v1, v2))
                 group->Delete(f);
         }
         if (group->Text().isEmpty() && group->Count() == 0)
@@ -43,6 +38,12 @@ void Prune(TXMLItem &Root)
 }
 
 } // namespace
+
+bool ChangeLogKeeps(const QString &Old, const QString &New)
+{
+    const auto emptyOrZero = [](const QString &Text) { return Text.isEmpty() || Text == QLatin1String("0"); };
+    return Old != New && !(emptyOrZero(Old) && emptyOrZero(New));
+}
 
 TECXMLParser &OffersChangeDoc()
 {

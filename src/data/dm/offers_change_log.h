@@ -17,6 +17,10 @@ class TECXMLParser;
 // it, write their groups and call MakeOfferCH.
 TECXMLParser &OffersChangeDoc();
 
+// Whether a change record keeps a field changed from the text Old to New:
+// not when they are equal, nor when each is empty or "0".
+bool ChangeLogKeeps(const QString &Old, const QString &New);
+
 // Prunes and stamps OffersChangeDoc and hands its text to a new TStatThread,
 // held as the statistics writer (the previous one is waited for first).
 // Positions, when open, gives CIDNo. Main thread only.

@@ -131,6 +131,8 @@ bool DatabaseRepack::RepackAExecute(const QString &Base, bool Confirm)
 void DatabaseRepack::Run(const RepackFiles &files)
 {
     FStart = QDateTime::currentMSecsSinceEpoch();
+    if (FClearLog)
+        FClearLog();
     const auto output = [this](const QString &line) { Add(line); };
     FbService service(FServer, ServiceUser, ServicePassword);
 

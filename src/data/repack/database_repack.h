@@ -44,6 +44,9 @@ public:
     void SetAnsiToUtf(bool convert) { FAnsiToUtf = convert; }
     // Receives each line of the repack's report as it comes (MemoStatus).
     void SetLog(Log log) { FLog = std::move(log); }
+    // Runs as a confirmed repack starts, before its first line: the log
+    // shows one run at a time.
+    void SetClearLog(std::function<void()> clear) { FClearLog = std::move(clear); }
 
     // RepackAExecute: with Confirm the user is asked first, and anything but
     // OK ends here (false). Raises with the reason when a step fails.
@@ -65,6 +68,7 @@ private:
     QString FServer;
     bool FAnsiToUtf = false;
     Log FLog;
+    std::function<void()> FClearLog;
     qint64 FStart = 0;
     // The size of the database as it was copied.
     qint64 FBaseSize = -1;

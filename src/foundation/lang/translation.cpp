@@ -138,6 +138,27 @@ QString TranslateKey(const QString &key)
     return text.isEmpty() ? key : WithBlanksOf(key, text);
 }
 
+bool IsKeyInAnyLanguage(const QString &text, const QString &key)
+{
+    if (text == key)
+        return true;
+    if (text.isEmpty())
+        return false;
+    Dictionaries &state = State();
+    QMutexLocker locker(&state.mutex);
+    for (TECXMLParser *dictionary : {&state.main, &state.second}) {
+        TXMLItem *root = dictionary->Root();
+        const int entry = root->IndexOfName(key);
+        if (entry < 0)
+            continue;
+        const TXMLItem *languages = root->SubItems(entry);
+        for (int i = 0; i < languages->Count(); ++i)
+            if (languages->SubItems(i)->Text() == text)
+                return true;
+    }
+    return false;
+}
+
 QString TranslateText(const QString &text)
 {
     if (!text.contains(QLatin1Char('{')))

@@ -35,6 +35,11 @@ void LoadLanguageResource(const QString &name);
 // looked up in the second one, where it is added the same way (in memory only).
 QString TranslateKey(const QString &key);
 
+// Whether Text is the key given without braces or its translation into any
+// language of either dictionary: a text stored in the language of the
+// session that wrote it is known again this way.
+bool IsKeyInAnyLanguage(const QString &text, const QString &key);
+
 // The text with every innermost {key} replaced by its translation; braces
 // inside a translation are translated in turn.
 QString TranslateText(const QString &text);

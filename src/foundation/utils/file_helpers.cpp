@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -54,4 +55,15 @@ QByteArray ReadFileWithin(const QString &FileName, qint64 Max)
         bytes += block;
     }
     throw tooLarge();
+}
+
+QString FreeFileName(const QString &FileName, const std::function<bool(const QString &)> &Taken)
+{
+    const QFileInfo file(FileName);
+    const QString stem = FileName.chopped(file.fileName().size()) + file.completeBaseName();
+    const QString extension = file.suffix().isEmpty() ? QString() : u'.' + file.suffix();
+    QString name = FileName;
+    for (int n = 2; Taken(name); ++n)
+        name = stem + QStringLiteral(" (%1)").arg(n) + extension;
+    return name;
 }

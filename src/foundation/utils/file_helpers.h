@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Appends the full paths of the files of the folder that match the mask
 // (hidden and system files too, never folders; case ignored; "*.*" means
 // every file) to list, sorted by name; with Recurse, then those of every
@@ -20,3 +22,7 @@ QString NewTempFileDeletedOnReboot();
 // cannot be opened or holds more. A file's size refuses it before a byte is
 // read; a device or pipe is read no further than one byte past the bound.
 QByteArray ReadFileWithin(const QString &FileName, qint64 Max);
+
+// FileName itself when Taken says it is free, else the first free of its
+// name with " (2)", " (3)" and so on before the extension.
+QString FreeFileName(const QString &FileName, const std::function<bool(const QString &)> &Taken);

@@ -15,10 +15,37 @@ qsizetype Utf8Start(const QByteArray &input)
     return QByteArrayView(input).sliced(3).startsWith(ByteOrderMark) ? 6 : 3;
 }
 
+// Input without a mark whose declaration names UTF-8 and whose bytes are
+// UTF-8 indeed; a Windows-1251 text under such a declaration stays one.
+bool DeclaredUtf8(const QByteArray &input)
+{
+    const QByteArrayView text = QByteArrayView(input).trimmed();
+    const qsizetype end = text.indexOf("?>");
+    if (!text.startsWith("<?xml") || end < 0)
+        return false;
+    const QByteArray start = text.first(end).toByteArray().toLower();
+    const qsizetype name = start.indexOf("encoding");
+    if (name < 0)
+        return false;
+    QByteArray value = start.mid(name + 8).trimmed();
+    if (!value.startsWith('='))
+        return false;
+    value = value.mid(1).trimmed();
+    if (!(value.startsWith("\"utf-8") || value.startsWith("'utf-8")))
+        return false;
+    // only valid UTF-8 comes back byte for byte
+    return QString::fromUtf8(input).toUtf8() == input;
+}
+
+bool Utf8Input(const QByteArray &input)
+{
+    return input.startsWith(ByteOrderMark) || DeclaredUtf8(input);
+}
+
 } // namespace
 
 TXMLTokenizer::TXMLTokenizer(const QByteArray &input)
-    : TXMLTokenizer(input.startsWith(ByteOrderMark) ? input : AnsiToText(input).toUtf8(),
+    : TXMLTokenizer(Utf8Input(input) ? input : AnsiToText(input).toUtf8(),
                     input.startsWith(ByteOrderMark) ? Utf8Start(input) : 0)
 {
 }

@@ -7,10 +7,11 @@
 #include <QString>
 
 // Scanner of the tolerant XML reader. Stored input is UTF-8 when it starts
-// with a byte order mark, otherwise Windows-1251; any encoding named in a
-// declaration is ignored. The scan runs over UTF-8 bytes: every character
-// that delimits a token is ASCII, which never occurs inside a multi-byte
-// sequence, so only the texts and names the tree keeps are ever decoded.
+// with a byte order mark or, without one, when its declaration names UTF-8
+// and its bytes are UTF-8; otherwise Windows-1251. The scan runs over UTF-8
+// bytes: every character that delimits a token is ASCII, which never occurs
+// inside a multi-byte sequence, so only the texts and names the tree keeps
+// are ever decoded.
 // A token starting with "<" runs to the first ">" whatever lies between;
 // anything else is text up to the next "<".
 class TXMLTokenizer {

@@ -72,6 +72,16 @@ void SetIfAccepted(DataSet &Set, const QString &Name, const std::function<void(F
     }
 }
 
+// The sender's batches, statuses, colour mark and workshop are IDs of its
+// own lists, and what was paid was paid to the sender: none of them holds
+// for the order here.
+void ClearSendersOwnFields(DataSet &Offers)
+{
+    for (const char *name : {"PartID", "Part1ID", "Part2ID", "Part3ID", "Part4ID", "Color", "StatusID", "StatusNPID",
+                             "MANID", "ShiftID", "Pay_1C", "PAY1", "PAY2", "PAY3", "PAYDATE"})
+        SetIfAccepted(Offers, QLatin1String(name), [](Field &F) { F.Clear(); });
+}
+
 QString Text(TXMLItem &Record, const char *Name)
 {
     return Record.NamedItem(QLatin1String(Name))->Text();
@@ -654,8 +664,7 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
         FillEmptyFields(fields);
         if (IsEmpty(Of(offers, QStringLiteral("ACTDATE"))))
             Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(Today());
-        for (const char *name : {"PartID", "Part1ID", "Part2ID", "Part3ID", "Part4ID", "Color", "StatusID", "StatusNPID"})
-            SetIfAccepted(offers, QLatin1String(name), [](Field &F) { F.Clear(); });
+        ClearSendersOwnFields(offers);
         Of(offers, QStringLiteral("ZType")).SetAsInteger(FDM.CurrentOfferKind);
         PostOrder();
         // only a stored order is listed as loaded and has its load in its history
@@ -710,6 +719,7 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
             if (field && field->Kind() == FieldKind::Data && IsEmpty(*field))
                 SetIfAccepted(offers, name, [&value = value](Field &F) { F.SetAsString(value); });
         }
+        ClearSendersOwnFields(offers);
         Of(offers, QStringLiteral("ZType")).SetAsInteger(FDM.CurrentOfferKind);
         Of(offers, QStringLiteral("ManagerID")).SetAsInteger(0);
         SetIfAccepted(offers, QStringLiteral("COID"), [&](Field &F) { F.SetAsInteger(ContractorID); });

@@ -1,5 +1,6 @@
 #include "offers/exchange/offer_saving.h"
 
+#include "foundation/utils/file_helpers.h"
 #include "offers/exchange/offers_report_host.h"
 #include "platform/errors.h"
 
@@ -41,6 +42,20 @@ QString SavedOfferFileName(const QString &ChosenFile, const QString &Placeholder
         return folder + NumberOrID(FileNamePart(No), ID) + extension;
     const QString suffix = Count == 1 ? QString() : QStringLiteral("-%1").arg(Index, 4, 10, QLatin1Char('0'));
     return folder + base + suffix + extension;
+}
+
+SavedOfferFiles::SavedOfferFiles(const QString &ChosenFile, const QString &Placeholder, int Count)
+    : FChosen(ChosenFile), FPlaceholder(Placeholder), FCount(Count)
+{
+}
+
+QString SavedOfferFiles::Next(const QString &No, int ID)
+{
+    const QString file =
+        FreeFileName(SavedOfferFileName(FChosen, FPlaceholder, ++FIndex, FCount, No, ID),
+                     [this](const QString &Name) { return FUsed.contains(Name.toLower()); });
+    FUsed.insert(file.toLower());
+    return file;
 }
 
 QString OfferAttachmentName(const QString &No, int ID)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,22 @@
 // may not hold as "_"), or "ID_" and its ID when it has none.
 QString SavedOfferFileName(const QString &ChosenFile, const QString &Placeholder, int Index, int Count, const QString &No,
                            int ID);
+
+// The files of one save, order after order, named as above; a name this
+// save gave already (case aside) gains " (2)", " (3)" and so on, so two
+// orders of one number never share a file.
+class SavedOfferFiles {
+public:
+    SavedOfferFiles(const QString &ChosenFile, const QString &Placeholder, int Count);
+    QString Next(const QString &No, int ID);
+
+private:
+    QString FChosen;
+    QString FPlaceholder;
+    int FCount = 0;
+    int FIndex = 0;
+    QSet<QString> FUsed;
+};
 
 // The name a receiver sees for an order's attachment, without extension:
 // its number with every character a file name may not hold as "_", or "ID_"

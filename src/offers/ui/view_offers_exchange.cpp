@@ -303,12 +303,12 @@ void TViewOffersF::SaveOffersAExecute()
     const ControlsLock lock(*FMessages);
     DM->CollectSelectedOfferIds();
     const int count = int(DM->SelectedOffers.size());
+    SavedOfferFiles files(file, placeholder, count);
     for (int i = 0; i < count; ++i) {
         DM->LocateSelectedOffer(i);
         DataSet &offers = *DM->offers;
-        SaveCurrOfToBXOFile(SavedOfferFileName(file, placeholder, i + 1, count,
-                                               offers.FieldByName(QStringLiteral("No"))->AsString(),
-                                               offers.FieldByName(QStringLiteral("ID"))->AsInteger()));
+        SaveCurrOfToBXOFile(files.Next(offers.FieldByName(QStringLiteral("No"))->AsString(),
+                                       offers.FieldByName(QStringLiteral("ID"))->AsInteger()));
     }
     FMessages->Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
 }

@@ -27,6 +27,7 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/grid_cell_button.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -127,6 +128,12 @@ void TViewOffersF::SetupNewDocumentCommands()
         else if (name.compare(QLatin1String("Pays_Sum"), Qt::CaseInsensitive) == 0)
             cxGridOffersDBTableViewOffersPays_SumPropertiesButtonClick();
     });
+    // the cells whose picker F2 opens show it as a button too
+    for (const char *field : {"ClientName", "CUSTOMERADDR", "Pays_Sum"})
+        new GridCellButton(*cxGridOffers, QLatin1String(field), [this, field] {
+            cxGridOffers->SetFocusedField(QLatin1String(field));
+            CellButtonA->trigger();
+        });
     connect(CheckBox1, &QCheckBox::clicked, this, &TViewOffersF::CheckBox1Click);
     if (DM) {
         for (auto [action, set, table] : {std::tuple{ManagersA, DM->managers, "managers"},

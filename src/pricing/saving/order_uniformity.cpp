@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/brsrv.h"
+#include "data/colour_names.h"
 #include "foundation/lang/translation.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
@@ -51,7 +52,8 @@ QSet<QString> StoredValues(const Requirement &Check, int OfferID, int ConstrID, 
         if (query.IsNull(0))
             values.insert(Numeric ? QStringLiteral("0") : QString());
         else
-            values.insert(Numeric ? QString::number(query.Value(0).toLongLong()) : query.Value(0).toString());
+            values.insert(Numeric ? QString::number(query.Value(0).toLongLong())
+                                  : GroupedColourName(query.Value(0).toString()));
     }
     return values;
 }
@@ -66,7 +68,7 @@ void CheckOrderSystemsUniform(int OfferID, int ConstrID, int ProfSysID, int Furn
         QString::number(PS_D_ID != 0 ? PS_D_ID : ProfSysID),
         QString::number(FurnID),
         QString::number(CTID),
-        ColorName,
+        GroupedColourName(ColorName),
         QString::number(UTypeID),
         QString::number(U90),
     };

@@ -1,5 +1,6 @@
 #include "reports/script/sum_in_words.h"
 
+#include "foundation/lang/translation.h"
 #include "platform/errors.h"
 
 #include <cmath>
@@ -127,12 +128,16 @@ const CurrencyWords Currencies[] = {
     {"kzt|тенге|тг.", "тенге", "тенге", "тенге", false, "тиын", "тиына", "тиынов"},
 };
 
+// The sign as written or as a session of another language shows it ("Rbl."
+// for "руб."): the words are Russian whatever the interface speaks.
 const CurrencyWords *CurrencyWordsOf(const QString &Sign)
 {
-    const QString wanted = Sign.trimmed().toLower();
+    const QString shown = Sign.trimmed();
+    const QString wanted = shown.toLower();
     for (const CurrencyWords &currency : Currencies) {
-        if (QString::fromUtf8(currency.Signs).split(QLatin1Char('|')).contains(wanted))
-            return &currency;
+        for (const QString &sign : QString::fromUtf8(currency.Signs).split(QLatin1Char('|')))
+            if (sign == wanted || IsKeyInAnyLanguage(shown, sign))
+                return &currency;
     }
     return nullptr;
 }

@@ -294,14 +294,26 @@ void TDilerUpdatesF::ButtonUpdateClick()
     auto unlock = qScopeGuard([this] { UnlockFormControls(this); });
     FModule.CloseGBase();
     const QString suffix = QDateTime::currentDateTime().toString(QStringLiteral("_dd_MM_yyyy_hh_mm_ss"));
+    bool baseReplaced = false;
     if (IsRed(CurObnLabel) ||
         MessageDlg(QStringLiteral("{База не нуждается в обновлении}. {Все равно обновить?}"), TMsgDlgType::mtConfirmation,
-                   mbOK | mbCancel) == mrOk)
+                   mbOK | mbCancel) == mrOk) {
         UpdateBase(suffix);
+        baseReplaced = true;
+    }
     if (IsRed(CurProgramLabel) ||
         MessageDlg(QStringLiteral("{Исполняемый файл не нуждается в обновлении}. {Все равно обновить?}"),
-                   TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk)
-        UpdateProgram(suffix);
+                   TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk) {
+        try {
+            UpdateProgram(suffix);
+        } catch (const Exception &error) {
+            // the refusal alone would hide that the catalogue is the new one
+            if (!baseReplaced)
+                throw;
+            throw Exception(QStringLiteral("{Каталог обновлен, программа не обновлена}:\r\r") + error.RawMessage(),
+                            error.Arguments(), error.Detail());
+        }
+    }
     MessageDlg(QStringLiteral("{Операция выполнена}."), TMsgDlgType::mtInformation, mbOK);
     done(mrOk);
 }

@@ -445,3 +445,47 @@ TEST_F(DMOffersTest, TheGridShowsClientDebtAndCaptions)
     EXPECT_EQ(Offer("ZTypeName")->AsString(), QStringLiteral("Предложения"));
     EXPECT_TRUE(Offer("DELIVERY_TYPE_1C_NAME")->AsString().isEmpty());
 }
+
+// Each posted change of an order is recorded under the names the user
+// knows its fields by; a post that changes a field only between empty and
+// zero records nothing.
+TEST_F(DMOffersTest, OrderChangesAreRecordedUnderTheFieldsCaptionsAndNeverEmpty)
+{
+    const auto records = [this] {
+        JoinWriter(WriterThread::Statistics);
+        QList<QStringList> changes;
+        const int count = Committed(Orders, QStringLiteral("select count(*) from offers_ch where oid = 2")).toInt();
+        for (int n = 1; n <= count; ++n) {
+            TECXMLParser record;
+            record.LoadFromBytesCompressed(
+                Committed(Orders, QStringLiteral("select data from offers_ch where oid = 2 order by id rows ? to ?"), {n, n})
+                    .toByteArray(),
+                0, 0, 0);
+            QStringList fields;
+            TXMLItem *group = record.Root()->NamedItem(QStringLiteral("OFChanges"));
+            for (int i = 0; i < group->Count(); ++i)
+                fields << group->SubItems(i)->Name();
+            changes << fields;
+        }
+        return changes;
+    };
+    GoTo(2);
+    dm->offers->Edit();
+    Offer("ZREM")->SetAsString(QStringLiteral("edited"));
+    dm->offers->Post();
+    // the same day's edit date and a workshop of none
+    dm->offers->Edit();
+    Offer("MANID")->SetAsInteger(0);
+    dm->offers->Post();
+    const QList<QStringList> afterZero = records();
+    for (const QStringList &fields : afterZero)
+        EXPECT_FALSE(fields.isEmpty()) << "a record that names no change";
+    dm->offers->Edit();
+    Offer("ClientID")->SetAsInteger(18);
+    dm->offers->Post();
+    const QList<QStringList> afterClient = records();
+    ASSERT_EQ(afterClient.size(), afterZero.size() + 1);
+    EXPECT_TRUE(afterClient.last().contains(QStringLiteral("Заказчик"))) << afterClient.last().join(u',').toStdString();
+    for (const QString &field : afterClient.last())
+        EXPECT_NE(field, field.toUpper()) << "a raw field name";
+}

@@ -241,9 +241,10 @@ TEST(RepackFiles, AreNamedAfterTheDatabaseUpToItsFirstDot)
 
 TEST_F(Repack, RebuildsTheDatabaseWithEveryRowAndKeepsThePreviousFile)
 {
-    QStringList log;
+    QStringList log{QStringLiteral("a line of before")};
     DatabaseRepack repack;
     repack.SetLog([&log](const QString &line) { log << line; });
+    repack.SetClearLog([&log] { log.clear(); });
     ASSERT_TRUE(repack.RepackAExecute(FBase, false));
 
     EXPECT_EQ(Rows(FBase), FRows);
@@ -268,10 +269,13 @@ TEST_F(Repack, RebuildsTheDatabaseWithEveryRowAndKeepsThePreviousFile)
         EXPECT_TRUE(report.contains(step)) << step.toStdString() << "\n" << report.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(log.constLast()).hasMatch());
 
-    // A second repack replaces the previous file set aside by the first.
+    // A second repack replaces the previous file set aside by the first,
+    // and its log is its own.
     const QByteArray repacked = FileHash(FBase);
     repack.RepackAExecute(FBase, false);
     EXPECT_EQ(FileHash(FFiles.Old), repacked);
+    EXPECT_TRUE(log.constFirst().startsWith(QStringLiteral("Начат процесс перепаковки"))) << log.constFirst().toStdString();
+    EXPECT_EQ(log.filter(QStringLiteral("Начат процесс перепаковки")).size(), 1);
     EXPECT_EQ(Rows(FBase), FRows);
 }
 
@@ -360,6 +364,8 @@ TEST_F(Repack, AMissingFileOrACancelledQuestionChangesNothing)
     EXPECT_THROW(repack.RepackAExecute(QString(), false), EFileError);
     EXPECT_FALSE(QFile::exists(FFolder.filePath(QStringLiteral("MISSING_copy.fdb"))));
 
+    bool cleared = false;
+    repack.SetClearLog([&cleared] { cleared = true; });
     QString question;
     const MessageDialogHandler previous =
         SetMessageDialogHandler([&question](const QString &text, TMsgDlgType, TMsgDlgButtons) {
@@ -369,6 +375,7 @@ TEST_F(Repack, AMissingFileOrACancelledQuestionChangesNothing)
     EXPECT_FALSE(repack.RepackAExecute(FBase, true));
     SetMessageDialogHandler(previous);
     EXPECT_EQ(question, QStringLiteral("{Начать процесс перепаковки файла} \"") + FBase + QStringLiteral("\" ?"));
+    EXPECT_FALSE(cleared) << "the log of the last run stays until a repack starts";
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     ExpectUntouched();
 }

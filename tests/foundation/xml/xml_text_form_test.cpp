@@ -3,6 +3,7 @@
 #include "foundation/xml/ecxml_tokenizer.h"
 #include "foundation/xml/xml_escape.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_text_form.h"
 #include "platform/errors.h"
 
@@ -424,6 +425,25 @@ TEST(XMLTextForm, InputWithoutByteOrderMarkIsWindows1251)
     Load(doc, ansi);
     EXPECT_EQ(doc.Root()->Name(), QStringLiteral("Окно"));
     EXPECT_EQ(doc.Root()->Text(), QStringLiteral("Привет"));
+}
+
+// A compressed table another program wrote as UTF-8 under a declaration and
+// without a mark reads as UTF-8 and is written back so.
+TEST(XMLTextForm, InputWithoutMarkDeclaringUtf8IsReadAndWrittenAsUtf8)
+{
+    for (const char *declaration : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", " <?xml version='1.0' encoding = 'utf-8' ?>"}) {
+        SCOPED_TRACE(declaration);
+        const QByteArray utf8 = QByteArray(declaration) + QStringLiteral("<Rows><R><DSC>Подоконник «Б»</DSC></R></Rows>").toUtf8();
+        TECXMLParser doc;
+        doc.LoadFromBytesCompressed(CompressBytes(utf8), 0, 0, 0);
+        EXPECT_EQ(doc.Root()->Name(), QStringLiteral("Rows"));
+        EXPECT_EQ(doc.Root()->NamedItem(QStringLiteral("R"))->NamedItem(QStringLiteral("DSC"))->Text(),
+                  QStringLiteral("Подоконник «Б»"));
+        TECXMLParser again;
+        again.LoadFromBytesCompressed(doc.SaveToBytesCompressed(0, 0, 0), 0, 0, 0);
+        EXPECT_EQ(again.Root()->NamedItem(QStringLiteral("R"))->NamedItem(QStringLiteral("DSC"))->Text(),
+                  QStringLiteral("Подоконник «Б»"));
+    }
 }
 
 TEST(XMLTextForm, TokenizerCountsLinesAndClassifiesTokens)
