@@ -322,9 +322,25 @@ void WriteMainProfiles(TXMLItem *Root)
     }
 }
 
-void WriteModelGlobals(TXMLItem *Image, const TLineModel &Model, const ModelDesigner &Designer)
+// The overall size: what the calculation worked out for a graphic model,
+// the line model's outline for a classic one.
+struct OverallSize {
+    double XG;
+    double YG;
+    QString Caption;
+};
+
+OverallSize SizeOf(const CalcState &State, const ModelDesigner &Designer)
 {
-    SetTxt(Image, "ConstrDSC", Model.Figures().SizeCaption);
+    if (Designer.ModelTip() == 7)
+        return {State.XG, State.YG, State.SizeCaption};
+    const TLineModel &model = State.LineModel;
+    return {model.XG(), model.YG(), model.Figures().SizeCaption};
+}
+
+void WriteModelGlobals(TXMLItem *Image, const TLineModel &Model, const ModelDesigner &Designer, const QString &Caption)
+{
+    SetTxt(Image, "ConstrDSC", Caption);
     SetInt(Image, "ModelTip", Designer.ModelTip());
     SetTxt(Image, "ModelName", Designer.ModelName());
     TXMLItem *align = Child(Image, "BAlign");
@@ -428,8 +444,9 @@ void SaveModelToXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser &Doc
     SetInt(image, "W", drawing.width());
     SetInt(image, "H", drawing.height());
     SetNum(image, "Scale", model.DrawScale());
-    SetNum(image, "XG", model.XG());
-    SetNum(image, "YG", model.YG());
+    const OverallSize size = SizeOf(state, Designer);
+    SetNum(image, "XG", size.XG);
+    SetNum(image, "YG", size.YG);
 
     WriteSelections(Panel, root);
     const ClassicRegionCut cut(model, globals.CurrentRegion);
@@ -441,7 +458,7 @@ void SaveModelToXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser &Doc
     WriteLines(image, model, cut, renumber);
     WriteRegions(image, model, cut);
     WriteMainProfiles(root);
-    WriteModelGlobals(image, model, Designer);
+    WriteModelGlobals(image, model, Designer, size.Caption);
 
     Panel.CorrectRedicts();
     const CalcPanelState &panel = Panel.State();

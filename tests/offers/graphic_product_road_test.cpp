@@ -1,0 +1,133 @@
+// A new graphic product of two constructions, a door and a window beside it,
+// drawn in the editor with a sill that follows the product's width, added to
+// the road's order and then loaded again by the orders window's commands.
+
+#include "stored_position_road.h"
+
+#include "calc/model_file/model_reader.h"
+#include "calc/stored/recalc_session.h"
+#include "data/dm/dm_f.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/dataset/data_set.h"
+
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+void AddFrame(TXMLItem *Conturs, double Left, double Right, double Top, double Bottom)
+{
+    TXMLItem *frame = Conturs->New(QStringLiteral("Item"));
+    for (const auto &[x, y] : {std::pair{Left, Bottom}, {Right, Bottom}, {Right, Top}, {Left, Top}}) {
+        TXMLItem *vertex = frame->New(QStringLiteral("Item"));
+        vertex->NamedItem(QStringLiteral("X"))->SetAsFloat(x);
+        vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(y);
+        vertex->NamedItem(QStringLiteral("R"))->SetAsFloat(0);
+    }
+}
+
+// The door (800 x 2000, a turn sash) and the window beside it (1200 x 1400):
+// 2100 x 2000 overall.
+std::unique_ptr<TZkImage> DoorAndWindow(const CalcFixture &Fixture)
+{
+    auto image = std::make_unique<TZkImage>();
+    TXMLItem *frames = image->LevelItem(0)->NamedItem(QStringLiteral("Conturs"));
+    AddFrame(frames, 0, 800, 0, 2000);
+    AddFrame(frames, 900, 2100, 0, 1400);
+    image->LevelItem(2)->NamedItem(QStringLiteral("SashCodes"))->NamedItem(QStringLiteral("S0"))->SetAsInteger(1);
+    image->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(&Fixture.Config());
+    image->SetLevel(9);
+    return image;
+}
+
+struct StoredSize {
+    double XG = 0;
+    double YG = 0;
+    QString Caption;
+    double Sill = 0; // PAR1 of the sill (TIP 1); 0 without one
+
+    bool operator==(const StoredSize &) const = default;
+};
+
+void PrintTo(const StoredSize &S, std::ostream *Out)
+{
+    *Out << S.XG << " x " << S.YG << " \"" << S.Caption.toStdString() << "\" sill " << S.Sill;
+}
+
+StoredSize SizeOf(TECXMLParser &Model)
+{
+    TXMLItem *image = Model.Root()->NamedItem(QStringLiteral("ImgParam"));
+    StoredSize size{image->NamedItem(QStringLiteral("XG"))->AsFloat(), image->NamedItem(QStringLiteral("YG"))->AsFloat(),
+                    image->NamedItem(QStringLiteral("ConstrDSC"))->Text()};
+    TXMLItem *additions = Model.Root()->NamedItem(QStringLiteral("KOMPL"));
+    for (int i = 0; i < additions->Count(); ++i) {
+        TXMLItem *addition = additions->SubItems(i);
+        if (addition->NamedItem(QStringLiteral("TIP"))->AsInteger() == 1)
+            size.Sill = addition->NamedItem(QStringLiteral("PAR1"))->AsFloat();
+    }
+    return size;
+}
+
+class GraphicProductRoad : public StoredPositionRoad {
+protected:
+    GraphicProductRoad()
+    {
+        Road->Sill = {2200, true};
+        Product = StoreGraphicProduct(DoorAndWindow(Fixture));
+        ReopenOrder();
+    }
+
+    StoredSize Stored(int Position)
+    {
+        TECXMLParser model;
+        ReadModelDocument(Road->Stored(QStringLiteral("select MODEL from constructions where id = ?"), {Position})
+                              .toByteArray(),
+                          model);
+        return SizeOf(model);
+    }
+    void OnProduct()
+    {
+        SelectOrder();
+        ASSERT_TRUE(Road->Dm->constructions->Locate(QStringLiteral("ID"), Product));
+    }
+
+    int Product = 0;
+    const StoredSize Whole{2100, 2000, QStringLiteral("2100x2000"), 2200};
+};
+
+// The first save stores the size the calculation worked out; a silent
+// reload and save keeps it and the sill's length; the part a split writes
+// of the door carries the product's width, from which the loader measures
+// the sill again.
+TEST_F(GraphicProductRoad, ANewProductKeepsItsSizeAndItsWidthSillThroughASaveAReloadAndASplit)
+{
+    EXPECT_EQ(Stored(Product), Whole);
+
+    OnProduct();
+    {
+        ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
+        ScopedRecalcMode save(&RecalcSession::ConstructionChanged);
+        OffersHooks().LoadConstructionFromBase(true);
+    }
+    RoadWorld::JoinWriters();
+    EXPECT_EQ(Loaded, QList<int>{Product});
+    EXPECT_EQ(Stored(Product), Whole);
+
+    OnProduct();
+    const auto parts = qScopeGuard([] { Recalc().SplitModels.clear(); });
+    {
+        ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
+        ScopedRecalcMode split(&RecalcSession::SplitIntoPositionsMode);
+        OffersHooks().LoadConstructionFromBase(false);
+    }
+    ASSERT_EQ(Recalc().SplitModels.size(), 2u);
+    EXPECT_EQ(SizeOf(*Recalc().SplitModels[0]), Whole);
+}
+
+} // namespace
