@@ -10,8 +10,11 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
+#include "offers/offer_commands.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
 
 #include <QScopeGuard>
 
@@ -128,6 +131,47 @@ TEST_F(GraphicProductRoad, ANewProductKeepsItsSizeAndItsWidthSillThroughASaveARe
     }
     ASSERT_EQ(Recalc().SplitModels.size(), 2u);
     EXPECT_EQ(SizeOf(*Recalc().SplitModels[0]), Whole);
+}
+
+// "{Разбить изделие на позиции}" asks once and then works unattended: each
+// part becomes a position calculated, priced and stored with its offer,
+// calculation and drawing, the order's total counts them, and the door keeps
+// the sill measured on the whole product's width.
+TEST_F(GraphicProductRoad, ASplitStoresEachPartCalculatedAndPricedInTheOrdersTotal)
+{
+    OnProduct();
+    const MessageDialogHandler previous = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        Shown << Text;
+        return int(mrOk);
+    });
+    OfferCommands(*Road->Dm, Host).UngroupConstrAExecute();
+    RoadWorld::JoinWriters();
+    SetMessageDialogHandler(previous);
+
+    ASSERT_EQ(Shown.size(), 1) << Shown.join(u'\n').toStdString();
+    const auto value = [this](const char *Sql, const QVariantList &Params = {}) {
+        return Road->Stored(QString::fromLatin1(Sql), Params);
+    };
+    const int parts = value("select count(*) from constructions where pid = 1 and id > ?", {Product}).toInt();
+    ASSERT_EQ(parts, 2);
+    const int door = value("select min(id) from constructions where pid = 1 and id > ?", {Product}).toInt();
+    EXPECT_EQ(Loaded, (QList<int>{Product, door, door + 1}));
+    for (const int part : {door, door + 1}) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(value("select MT from constructions where id = ?", {part}).toInt(), 7);
+        EXPECT_EQ(value("select Q from constructions where id = ?", {part}).toInt(), 2);
+        EXPECT_GT(value("select ZSUMB from constructions where id = ?", {part}).toDouble(), 0);
+        for (const char *blob : {"select OFFER from constructions where id = ?", "select INFO from constructions where id = ?",
+                                 "select CONSTR from constructions where id = ?"})
+            EXPECT_FALSE(value(blob, {part}).toByteArray().isEmpty()) << blob;
+    }
+    EXPECT_DOUBLE_EQ(Stored(door).Sill, 2200);
+    // the order's total as the orders list shows it
+    ReopenOrder();
+    const double total = value("select sum(ZSUMB) from constructions where pid = 1").toDouble();
+    EXPECT_GT(total, value("select ZSUMB from constructions where id = ?", {Product}).toDouble());
+    EXPECT_DOUBLE_EQ(Road->Dm->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat(), total);
+    EXPECT_FALSE(Recalc().SilentRecalc || Recalc().ConstructionChanged || Recalc().NewPositionMode);
 }
 
 } // namespace
