@@ -87,10 +87,11 @@ void WriteHeader(TXMLItem *Root, const CalcPanelState &Panel, const ModelDesigne
     SetTxt(Root, "DS", QString(DecimalSeparator()));
     SetInt(Root, "ClientID", Child(environment.GlobalConfigDoc().Root(), "ClientID")->AsInteger());
     SetInt(Root, "BuildVer", ModelFileBuild);
-    SetTxt(Root, "UpdateVer", globals.UpdateVer);
+    const ProgramMarks program = globals.Program();
+    SetTxt(Root, "UpdateVer", program.UpdateVer);
     SetTxt(Root, "UpdateVerPrior", globals.UpdateVerPrior);
-    SetTxt(Root, "UpdateGUID", globals.UpdateGUID);
-    SetTxt(Root, "ProgramVer", globals.ProgramVer);
+    SetTxt(Root, "UpdateGUID", program.UpdateGUID);
+    SetTxt(Root, "ProgramVer", program.ProgramVer);
     SetNum(Root, "Date", double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
     TXMLItem *identity = Child(Root, "CRC");
     SetInt(identity, "OID", DataField(environment.offers(), "ID")->AsInteger());
