@@ -4,6 +4,8 @@
 
 #include "stored_position_road.h"
 
+#include "fixture_products.h"
+
 #include "calc/model_file/model_reader.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
@@ -24,25 +26,14 @@
 
 namespace {
 
-void AddFrame(TXMLItem *Conturs, double Left, double Right, double Top, double Bottom)
-{
-    TXMLItem *frame = Conturs->New(QStringLiteral("Item"));
-    for (const auto &[x, y] : {std::pair{Left, Bottom}, {Right, Bottom}, {Right, Top}, {Left, Top}}) {
-        TXMLItem *vertex = frame->New(QStringLiteral("Item"));
-        vertex->NamedItem(QStringLiteral("X"))->SetAsFloat(x);
-        vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(y);
-        vertex->NamedItem(QStringLiteral("R"))->SetAsFloat(0);
-    }
-}
-
 // The door (800 x 2000, a turn sash) and the window beside it (1200 x 1400):
 // 2100 x 2000 overall.
 std::unique_ptr<TZkImage> DoorAndWindow(const CalcFixture &Fixture)
 {
     auto image = std::make_unique<TZkImage>();
     TXMLItem *frames = image->LevelItem(0)->NamedItem(QStringLiteral("Conturs"));
-    AddFrame(frames, 0, 800, 0, 2000);
-    AddFrame(frames, 900, 2100, 0, 1400);
+    AddRectangleFrame(frames, 0, 800, 0, 2000);
+    AddRectangleFrame(frames, 900, 2100, 0, 1400);
     image->LevelItem(2)->NamedItem(QStringLiteral("SashCodes"))->NamedItem(QStringLiteral("S0"))->SetAsInteger(1);
     image->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(&Fixture.Config());
     image->SetLevel(9);
