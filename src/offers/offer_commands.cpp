@@ -170,6 +170,8 @@ void OfferCommands::UngroupConstrAExecute()
     RecalcSession &session = Recalc();
     const auto dropModels = qScopeGuard([&session] { session.SplitModels.clear(); });
     {
+        // unattended: the position itself is only read
+        ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
         ScopedCalcMode stored(&CalcState::StoredRecalculation);
         ScopedRecalcMode split(&RecalcSession::SplitIntoPositionsMode);
         LoadCurrentPosition();
@@ -178,6 +180,9 @@ void OfferCommands::UngroupConstrAExecute()
         const int orderID = IntegerOf(*FDM.offers, "ID");
         for (const std::unique_ptr<TECXMLParser> &model : session.SplitModels) {
             AppendModelPosition(FDM, orderID, *model);
+            // each part calculated, priced and saved as a position of its own
+            ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
+            ScopedRecalcMode save(&RecalcSession::ConstructionChanged);
             ScopedRecalcMode newPosition(&RecalcSession::NewPositionMode);
             ScopedCalcMode stored(&CalcState::StoredRecalculation);
             LoadCurrentPosition();

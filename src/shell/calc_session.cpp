@@ -4,6 +4,7 @@
 #include "calc/state/calc_state.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_designer.h"
+#include "calc/model_file/model_file_globals.h"
 #include "calc/model_file/model_reader.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
@@ -16,11 +17,15 @@
 #include "platform/dataset/data_set.h"
 #include "shell/designer_forms_session.h"
 #include "shell/main_f.h"
+#include "shell/program_info.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,8 +71,12 @@ void LoadCalcPricing()
     const SettingsValues &values = DM->Values();
     PriceSettings &pricing = DMr->Pricing;
     pricing.PriceMode = values.Integer(1600);
-    for (int c = 0; c < int(pricing.CurrencyRates.size()); ++c)
-        pricing.CurrencyRates[size_t(c)] = values.Float(1601 + c);
+    // The nine rates go into the model documents; the first three are the
+    // currencies' the prices take.
+    std::array<double, 9> &rates = ModelFile().CurrencyRates;
+    for (int c = 0; c < int(rates.size()); ++c)
+        rates[size_t(c)] = values.Float(1601 + c);
+    std::copy_n(rates.cbegin(), pricing.CurrencyRates.size(), pricing.CurrencyRates.begin());
     for (int g = 0; g < int(pricing.PriceGroupCoefs.size()); ++g)
         pricing.PriceGroupCoefs[size_t(g)] = values.Float(GroupRows[g]);
     for (int kind = 0; kind <= PriceSettings::MaxModelTip; ++kind)
@@ -256,6 +265,7 @@ void UnbindCalcModules()
     moduleHooks.ModelLoadActive = nullptr;
     moduleHooks.LastModelXG = nullptr;
 
+    ModelFile().CurrencyRates.fill(0);
     ModelLoadState &load = ModelLoad();
     load.KomplCatalogue = nullptr;
     load.Hooks.OrderParamSet = [](int) { return false; };
@@ -268,6 +278,9 @@ void BindCalcMainForm()
     SessionCalcEnvironment().BindDataSet(LogoName, mainF->LogoCD.get());
     ModelLoaderHooks &hooks = ModelLoad().Hooks;
     hooks.ObnGUI = [] { return mainF->ObnGUI; };
+    ModelFile().CurrentProgram = [] {
+        return ProgramMarks{Program().VersionText, mainF->Label2->text(), DM ? DM->LoadedUpdateMarker : QString()};
+    };
     hooks.StartDecimalSeparator = DecimalSeparator();
     RefreshCalcCurrencies();
     RefreshCalcGroupMargins();
@@ -283,6 +296,7 @@ void UnbindCalcMainForm()
     SessionCalcEnvironment().BindDataSet(LogoName, nullptr);
     ModelLoaderHooks &hooks = ModelLoad().Hooks;
     hooks.ObnGUI = nullptr;
+    ModelFile().CurrentProgram = nullptr;
     hooks.StartDecimalSeparator = QChar();
     hooks.CurrencySigns.fill(QString());
     hooks.CurrencyRates.fill(QStringLiteral("1"));

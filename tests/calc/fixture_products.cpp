@@ -7,6 +7,7 @@
 #include "model/zk_image.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -53,4 +54,15 @@ std::unique_ptr<TZkImage> SideBySideProduct(const CalcFixture &Fixture, int Cons
     image->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(&Fixture.Config());
     image->SetLevel(9);
     return image;
+}
+
+void AddRectangleFrame(TXMLItem *Conturs, double Left, double Right, double Top, double Bottom)
+{
+    TXMLItem *frame = Conturs->New(QStringLiteral("Item"));
+    for (const auto &[x, y] : {std::pair{Left, Bottom}, {Right, Bottom}, {Right, Top}, {Left, Top}}) {
+        TXMLItem *vertex = frame->New(QStringLiteral("Item"));
+        vertex->NamedItem(QStringLiteral("X"))->SetAsFloat(x);
+        vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(y);
+        vertex->NamedItem(QStringLiteral("R"))->SetAsFloat(0);
+    }
 }

@@ -4,6 +4,7 @@
 // the model file on disk.
 
 #include "calc_fixture.h"
+#include "fixture_products.h"
 
 #include "calc/state/calc_state.h"
 #include "calc/model_file/model_file_globals.h"
@@ -41,17 +42,6 @@ QStringList FieldOfChildren(const TXMLItem *List, const QString &Field)
         values << (at < 0 ? QStringLiteral("-") : List->SubItems(i)->SubItems(at)->Text());
     }
     return values;
-}
-
-void AddFrame(TXMLItem *Conturs, double Left, double Right, double Top, double Bottom)
-{
-    TXMLItem *frame = Conturs->New(QStringLiteral("Item"));
-    for (const auto &[x, y] : {std::pair{Left, Bottom}, {Right, Bottom}, {Right, Top}, {Left, Top}}) {
-        TXMLItem *vertex = frame->New(QStringLiteral("Item"));
-        vertex->NamedItem(QStringLiteral("X"))->SetAsFloat(x);
-        vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(y);
-        vertex->NamedItem(QStringLiteral("R"))->SetAsFloat(0);
-    }
 }
 
 class ModelWriterTest : public ::testing::Test {
@@ -100,8 +90,8 @@ protected:
     {
         Image = std::make_unique<TZkImage>();
         TXMLItem *frames = Image->LevelItem(0)->NamedItem(QStringLiteral("Conturs"));
-        AddFrame(frames, 0, 1200, 0, 1400);
-        AddFrame(frames, 1300, 2500, 0, 1400);
+        AddRectangleFrame(frames, 0, 1200, 0, 1400);
+        AddRectangleFrame(frames, 1300, 2500, 0, 1400);
         Image->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(&Fixture.Config());
         Image->SetLevel(9);
         Designer.Model = Image.get();

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
@@ -195,53 +196,44 @@ TEST_F(ModelLibraryTest, BalconyBlocksPlaceTheirBoundLinesAsTheyAreBuilt)
     }
 }
 
-// A library seeded by an older build kept its balcony blocks with their
-// bound lines unplaced: opening the library builds such a block again in
-// place, while a model of the user's own, unplaced as well, stays as it is.
-TEST_F(ModelLibraryTest, ABalconyBlockSeededUnplacedIsBuiltAgainWhenTheLibraryOpens)
+// The user loads each starter model, takes its bound lines out (the
+// windows' divisions and the door's impost, the arch's impost) and saves it
+// under the starter's own name: showing the tab again leaves every record
+// as stored, the user's and the starters'.
+TEST_F(ModelLibraryTest, AModelTheUserSavesUnderAStartersNameStaysAsSaved)
 {
     ShowModelTab();
-    const auto unplace = [this](const QString &Name) {
-        ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), Name));
-        TZkImage model;
-        LoadFromBlob(*model.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
-        for (const int level : {0, 3}) {
-            TXMLItem *lines = Item(model.LevelItem(level), mn::Lines);
-            for (int i = 0; i < lines->Count(); ++i)
-                SetBool(lines->SubItems(i), mn::AlPos, false);
-        }
-        TXMLItem *impost = Item(model.LevelItem(3), mn::Lines)->SubItems(0);
-        SetNum(impost, mn::Y1, 500);
-        SetNum(impost, mn::Y2, 500);
-        Models().Edit();
-        SaveToBlob(*model.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
-        Models().Post();
-        Models().ApplyUpdates(-1);
-    };
-    unplace(StarterNames[2]);
-    ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), StarterNames[0]));
-    const int ownID = Models().FieldByName(QStringLiteral("ID"))->AsInteger();
-    Models().Edit();
-    Models().FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Мой блок"));
-    Models().Post();
-    Models().ApplyUpdates(-1);
-    unplace(QStringLiteral("Мой блок"));
-    const QByteArray own = Models().FieldByName(QStringLiteral("DATA"))->AsBytes();
+    for (int starter = 0; starter < StarterNames.size(); ++starter) {
+        ClickRow(starter);
+        ASSERT_EQ(Models().FieldByName(QStringLiteral("NAME"))->AsString(), StarterNames[starter]);
+        Form->Action(QStringLiteral("LoadModelA"))->trigger();
+        for (const int level : {0, 1, 3})
+            Item(Form->ZkImage->LevelItem(level), mn::Lines)->Clear();
+        Form->ZkImage->SetLevel(9);
+        Answer = StarterNames[starter];
+        Form->Action(QStringLiteral("SaveModelA"))->trigger();
+        ShowModelTab();
+    }
+    ASSERT_EQ(StoredCount(), SeededCount + StarterNames.size());
+    QMap<int, QByteArray> stored;
+    for (Models().First(); !Models().Eof(); Models().Next())
+        stored[Models().FieldByName(QStringLiteral("ID"))->AsInteger()] =
+            Models().FieldByName(QStringLiteral("DATA"))->AsBytes();
 
     Form->PageControl1->setCurrentWidget(Form->TabSheetL0);
     ShowModelTab();
-    EXPECT_EQ(StoredCount(), SeededCount);
-    ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), StarterNames[2]));
-    TZkImage repaired;
-    LoadFromBlob(*repaired.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
-    const TXMLItem *impost = Item(repaired.LevelItem(3), mn::Lines)->SubItems(0);
-    EXPECT_TRUE(Bool(impost, mn::AlPos));
-    EXPECT_EQ(Num(impost, mn::Y1), 700);
-    const TXMLItem *divisions = Item(repaired.LevelItem(0), mn::Lines);
-    for (int i = 0; i < divisions->Count(); ++i)
-        EXPECT_TRUE(Bool(divisions->SubItems(i), mn::AlPos)) << i;
-    ASSERT_TRUE(Models().Locate(QStringLiteral("ID"), ownID));
-    EXPECT_EQ(Models().FieldByName(QStringLiteral("DATA"))->AsBytes(), own);
+    EXPECT_EQ(StoredCount(), SeededCount + StarterNames.size());
+    for (Models().First(); !Models().Eof(); Models().Next()) {
+        const int id = Models().FieldByName(QStringLiteral("ID"))->AsInteger();
+        EXPECT_EQ(Models().FieldByName(QStringLiteral("DATA"))->AsBytes(), stored.value(id)) << id;
+    }
+    for (int id = SeededCount + 1; id <= SeededCount + int(StarterNames.size()); ++id) {
+        ASSERT_TRUE(Models().Locate(QStringLiteral("ID"), id));
+        TZkImage own;
+        LoadFromBlob(*own.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+        for (const int level : {0, 1, 3})
+            EXPECT_EQ(Item(own.LevelItem(level), mn::Lines)->Count(), 0) << id << " level " << level;
+    }
 }
 
 // A starter window's openings sit on the fields its name gives: the sash

@@ -37,6 +37,8 @@ struct LoadRecord {
     bool Stored;
     bool ChangeModel;
     bool Refreshed; // the positions applied and read again first
+    bool Silent;
+    bool Save; // the closing is to save the position
 };
 
 class OfferCommandsTest : public DMTest {
@@ -66,7 +68,7 @@ protected:
             const RecalcSession &session = Recalc();
             loads.append({dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger(),
                           session.SplitIntoPositionsMode, session.NewPositionMode, Calc().StoredRecalculation,
-                          session.ChangeModelMode, RefreshConstr});
+                          session.ChangeModelMode, RefreshConstr, session.SilentRecalc, session.ConstructionChanged});
             TECXMLParser stored;
             ReadModelDocument(dm->constructions->FieldByName(QStringLiteral("MODEL"))->AsBytes(), stored);
             if (session.SplitIntoPositionsMode) {
@@ -187,11 +189,11 @@ TEST_F(OfferCommandsTest, SplittingIntoThreeAddsThreeSavedPositionsAndKeepsTheSo
     answer = mrOk;
     OfferCommands(*dm, host).UngroupConstrAExecute();
     ASSERT_EQ(loads.size(), 4);
-    EXPECT_TRUE(loads[0].Split && loads[0].Stored && !loads[0].NewPosition);
+    EXPECT_TRUE(loads[0].Split && loads[0].Stored && loads[0].Silent && !loads[0].NewPosition && !loads[0].Save);
     EXPECT_EQ(loads[0].PositionID, 11);
     QList<int> added;
     for (int i = 1; i < 4; ++i) {
-        EXPECT_TRUE(loads[i].NewPosition && loads[i].Stored && !loads[i].Split) << i;
+        EXPECT_TRUE(loads[i].NewPosition && loads[i].Stored && loads[i].Silent && loads[i].Save && !loads[i].Split) << i;
         EXPECT_GT(loads[i].PositionID, 100) << i;
         added << loads[i].PositionID;
     }
@@ -207,7 +209,8 @@ TEST_F(OfferCommandsTest, SplittingIntoThreeAddsThreeSavedPositionsAndKeepsTheSo
     }
     EXPECT_EQ(CountOf(QStringLiteral("select count(*) from constructions where pid = 1"), {}), 6);
     EXPECT_EQ(CountOf(QStringLiteral("select count(*) from constructions where id = 11"), {}), 1);
-    EXPECT_FALSE(Recalc().SplitIntoPositionsMode || Recalc().NewPositionMode || Calc().StoredRecalculation);
+    EXPECT_FALSE(Recalc().SplitIntoPositionsMode || Recalc().NewPositionMode || Calc().StoredRecalculation
+                 || Recalc().SilentRecalc || Recalc().ConstructionChanged);
     EXPECT_EQ(host.Logged, QStringList{QStringLiteral("2:Операция выполнена.")});
     EXPECT_EQ(host.Locks, host.Unlocks);
 }

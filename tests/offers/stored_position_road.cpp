@@ -92,7 +92,7 @@ StoredPositionRoad::StoredPositionRoad()
 
     // The fixture's position 1 has no model: the order holds only the one below.
     Exec(QStringLiteral("delete from constructions where id = 1"));
-    StoreGraphicPosition();
+    EXPECT_EQ(StoreGraphicProduct(Fixture.RaiseModel(QStringLiteral("impost_window"))), GraphicPosition);
     ReopenOrder();
 }
 
@@ -138,19 +138,19 @@ void StoredPositionRoad::SelectOrder()
     Loaded.clear();
 }
 
-// The impost window in the graphic editor: calculated by the designer's
-// button over the real panel, where the road's user fills it in, and added
-// to the order by the exit button.
-void StoredPositionRoad::StoreGraphicPosition()
+// A model in the graphic editor, the impost window in the constructor:
+// calculated by the designer's button over the real panel, where the road's
+// user fills it in, and added to the order by the exit button.
+int StoredPositionRoad::StoreGraphicProduct(std::unique_ptr<TZkImage> Model)
 {
+    Shown.clear();
     Road->StartNewCalc(Form->Logic());
     Form->resize(1280, 800);
     Form->show();
     QApplication::processEvents();
-    const std::unique_ptr<TZkImage> window = Fixture.RaiseModel(QStringLiteral("impost_window"));
     TZkImage &image = Form->EditorModel();
-    for (int i = 0; i < window->Root()->Count(); ++i) {
-        const TXMLItem *part = window->Root()->SubItems(i);
+    for (int i = 0; i < Model->Root()->Count(); ++i) {
+        const TXMLItem *part = Model->Root()->SubItems(i);
         if (part->Name() != QLatin1String("DConfig"))
             image.Root()->NamedItem(part->Name())->CopyFrom(part);
     }
@@ -158,8 +158,9 @@ void StoredPositionRoad::StoreGraphicPosition()
     QTest::mouseClick(Form->BitBtnCalc, Qt::LeftButton);
     QTest::mouseClick(Form->BitBtn8, Qt::LeftButton);
     RoadWorld::JoinWriters();
-    ASSERT_EQ(Shown, (QStringList{TranslateText(QStringLiteral("{Добавить изделие в заказ?}")),
+    EXPECT_EQ(Shown, (QStringList{TranslateText(QStringLiteral("{Добавить изделие в заказ?}")),
                                   TranslateText(QStringLiteral("{Операция выполнена}."))}));
-    ASSERT_EQ(Road->Stored(QStringLiteral("select max(id) from constructions where pid = 1")).toInt(), GraphicPosition);
-    ASSERT_EQ(Road->Stored(QStringLiteral("select MT from constructions where id = ?"), {GraphicPosition}).toInt(), 7);
+    const int added = Road->Stored(QStringLiteral("select max(id) from constructions where pid = 1")).toInt();
+    EXPECT_EQ(Road->Stored(QStringLiteral("select MT from constructions where id = ?"), {added}).toInt(), 7);
+    return added;
 }

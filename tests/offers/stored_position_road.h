@@ -17,6 +17,8 @@
 
 #include <memory>
 
+class TZkImage;
+
 // Every row of the tables a position's save or the order's change log
 // writes, one text a row, blobs by their digest.
 QStringList StoredRows(const QString &Orders);
@@ -39,6 +41,9 @@ protected:
     void ReopenOrder();
     // The orders grid with order 1 selected.
     void SelectOrder();
+    // Model (raised, with its Config) drawn in the editor, calculated and
+    // added to order 1 by the road's user; the new position's ID.
+    int StoreGraphicProduct(std::unique_ptr<TZkImage> Model);
 
     QTemporaryDir FSettings;
     CalcFixture Fixture;
@@ -52,7 +57,5 @@ protected:
     QList<int> Loaded;
 
 private:
-    void StoreGraphicPosition();
-
     MessageDialogHandler FPreviousDialog;
 };

@@ -26,6 +26,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -184,11 +185,13 @@ void RoadWorld::StartNewCalc(ModelDesigner &Designer)
 void RoadWorld::AddSill()
 {
     Panel().OnPickAccessory = [](DataSet &, DataSet &, TECXMLParser &, const std::function<void()> &) { return 7; };
-    Panel().ShowSetAllKompl = [](SetAllKompl &Installation) {
+    Panel().ShowSetAllKompl = [this](SetAllKompl &Installation) {
         TSetAllKomplF dialog(Installation);
         dialog.show();
-        Type(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("SpinBoxP1")), QStringLiteral("1300"));
+        Type(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("SpinBoxP1")), QString::number(Sill.Length));
         Type(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("SpinBoxP2")), QStringLiteral("250"));
+        if (Sill.AlignedToWidth)
+            dialog.findChild<QRadioButton *>(QStringLiteral("RadioButtonAL1"))->click();
         dialog.findChild<QPushButton *>(QStringLiteral("BitBtnOk"))->click();
         return dialog.result() == QDialog::Accepted;
     };

@@ -64,6 +64,12 @@ public:
     // The orders window starts a new calculation of the order 1, with
     // Designer as the designer window.
     void StartNewCalc(ModelDesigner &Designer);
+    // The sill the road's user adds: its length in mm, and whether it
+    // follows the construction's width ("{По ширине}").
+    struct SillChoice {
+        int Length = 1300;
+        bool AlignedToWidth = false;
+    } Sill;
     // The road's user on the panel: the system and the glass unit as listed,
     // 2 pieces, RR1 10, RR3 5, mounting ticked and the sill; what the
     // designer's calculate command and the offer then price.

@@ -2,6 +2,7 @@
 
 #include "shell/login_f.h"
 #include "shell/main_f.h"
+#include "shell/program_info.h"
 #include "shell/panel_session.h"
 #include "offers/ui/view_offers_f.h"
 
@@ -53,6 +54,8 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -601,6 +604,47 @@ TEST(CalcSession, AddingPositionsOpensTheDesignerOnANewConstruction)
         EXPECT_TRUE(designerShown);
         EXPECT_FALSE(Recalc().AddedToOrder);
     });
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// A model document written in a session carries the program's version, the
+// update number the main form shows and the marker of the calculation base
+// in memory (a reloaded base brings its own), and the nine rates of the
+// catalogue: the starter's 1, 90 and 100 first. The offer takes its build
+// from the same version.
+TEST(CalcSession, AModelDocumentCarriesTheProgramsVersionUpdateAndRates)
+{
+    // as start-up reads it
+    Program().VersionText = BuiltVersionText();
+    const auto unknown = qScopeGuard([] { Program().VersionText.clear(); });
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        DM->LoadedUpdateMarker = QStringLiteral("{7A61B0C2-0D4E-4F11-9C3A-5E2B8D6F1A07}");
+        TECXMLParser model;
+        WhenModalShows<TForm1>([&model](TForm1 *designer) {
+            SaveModelToXML(Calc().Panel(), Calc().Designer(), model);
+            designer->BitBtn2->click();
+        });
+        OffersHooks().LoadModelFromXML();
+        TXMLItem *root = model.Root();
+        const auto text = [root](const char *Name) { return root->NamedItem(QLatin1String(Name))->Text(); };
+        EXPECT_EQ(text("ProgramVer"), BuiltVersionText());
+        EXPECT_FALSE(text("UpdateVer").isEmpty());
+        EXPECT_EQ(text("UpdateVer"), mainF->Label2->text());
+        EXPECT_EQ(text("UpdateGUID"), DM->LoadedUpdateMarker);
+        TXMLItem *prices = root->NamedItem(QStringLiteral("PRICEPARAM"));
+        for (int c = 1; c <= 9; ++c)
+            EXPECT_DOUBLE_EQ(prices->NamedItem(QStringLiteral("CUR") + QString::number(c))->AsFloat(),
+                             DM->Values().Float(1600 + c))
+                << c;
+        EXPECT_EQ(prices->NamedItem(QStringLiteral("CUR1"))->AsFloat(), 1);
+        EXPECT_EQ(prices->NamedItem(QStringLiteral("CUR2"))->AsFloat(), 90);
+        EXPECT_EQ(prices->NamedItem(QStringLiteral("CUR3"))->AsFloat(), 100);
+        EXPECT_EQ(ModelFile().Program().ProgramVer.section(u'.', -1).toInt(), VersionHistoryCount);
+    });
+    EXPECT_TRUE(ModelFile().Program().ProgramVer.isEmpty());
     WaitForClearThread();
     FreeBRSRV();
 }

@@ -8,6 +8,7 @@
 #include "app/server_shell_install.h"
 #include "app/start_up.h"
 #include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_file_globals.h"
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/make_recalc.h"
@@ -235,6 +236,7 @@ template <> const ServerShellHooks *Live() { return &ServerShell(); }
 template <> const MaintenanceHooks *Live() { return &ShellMaintenanceHooks(); }
 template <> const CalcHooks *Live() { return &Calc().Hooks; }
 template <> const ModelLoaderHooks *Live() { return &ModelLoad().Hooks; }
+template <> const ModelFileGlobals *Live() { return &ModelFile(); }
 template <> const ClosingHooks *Live() { return &CalcClosingHooks(); }
 template <> const DesignerSeams *Live() { return &ClassicSeams(); }
 template <> const CatalogueHooks *Live() { return &CatalogueSessionHooks(); }
@@ -290,6 +292,7 @@ const std::pair<const char *, const char *> HooksStructures[] = {
     {"shell/maintenance_hooks.h", "MaintenanceHooks"},
     {"calc/state/calc_hooks.h", "CalcHooks"},
     {"calc/model_file/model_reader.h", "ModelLoaderHooks"},
+    {"calc/model_file/model_file_globals.h", "ModelFileGlobals"},
     {"calc/stored/make_recalc.h", "MakeRecalcHooks"},
     {"pricing/closing/position_steps.h", "ClosingHooks"},
     {"designer/designer_seams.h", "DesignerSeams"},
@@ -410,6 +413,8 @@ const SlotRow Rows[] = {
     EXEMPT(ModelLoaderHooks, ChangeParamSets, "filled only while the bulk change of order parameters runs"),
     FILLED(ModelLoaderHooks, ObnGUI),
     FILLED(ModelLoaderHooks, OrderParamSet),
+    // calc/model_file/model_file_globals.h
+    FILLED(ModelFileGlobals, CurrentProgram),
     // calc/state/calc_hooks.h
     FILLED(CalcHooks, AddCalcWarning),
     FILLED(CalcHooks, StoreCalcPanes),

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -50,16 +51,26 @@ struct RegionMarks {
     bool DEV = false;
 };
 
+// The program's marks on the documents it writes.
+struct ProgramMarks {
+    QString ProgramVer; // four numbers joined with "."
+    QString UpdateVer;  // update number of the global database, as the main form shows it
+    QString UpdateGUID; // update marker of the calculation base in memory
+};
+
 // What the model document carries besides the panel, the data sets, the
 // designer and the line model: the program's values, the current model's
 // own values and the parts of a classic construction the line model does not
 // keep. The session and the model reader fill it; one instance, ModelFile().
 struct ModelFileGlobals {
     // --- the program ------------------------------------------------------
-    QString ProgramVer;  // four numbers joined with "."
-    QString UpdateVer;   // update number of the global database, as the main form shows it
-    QString UpdateGUID;  // update marker of the calculation base in memory
-    std::array<double, 9> CurrencyRates{}; // the nine current rates
+    // The marks as they stand when a document is written: a base reloaded
+    // meanwhile brings its own. Given by the session; without it all empty.
+    std::function<ProgramMarks()> CurrentProgram;
+    ProgramMarks Program() const { return CurrentProgram ? CurrentProgram() : ProgramMarks{}; }
+    // The nine rates of the calculation (the catalogue's settings 1601 to
+    // 1609), which the session loads with the prices.
+    std::array<double, 9> CurrencyRates{};
 
     // --- the current model ------------------------------------------------
     // UpdateVer of the model document the construction was loaded from; ""

@@ -384,9 +384,13 @@ bool LoadDocument(CalcPanel &Panel, ModelDesigner &Designer, TXMLItem *Root)
     const TXMLItem *image = Find(Root, "ImgParam");
     state.LineModel.SetDrawScale(Num(image, "Scale"));
     state.LineModel.SetXG(Num(image, "XG"));
-    // Additions aligned to the width (loaded below) take it before any calculation.
-    state.XG = state.LineModel.XG();
     state.LineModel.SetYG(Num(image, "YG"));
+    // The stored size until the construction is calculated again: additions
+    // aligned to the width (loaded below) take it, and a graphic model
+    // written before that (a split) keeps it.
+    state.XG = state.LineModel.XG();
+    state.YG = state.LineModel.YG();
+    state.SizeCaption = Text(image, "ConstrDSC");
 
     LoadConfigSections(Panel, Root, true);
     LoadPriceParamsSection(Panel, Root, true);

@@ -107,10 +107,10 @@ void ReadModelDocument(const QByteArray &Bytes, TECXMLParser &Document);
 
 // Tmain.LoadModelFromXML: sets the panel, the designer and the classic model
 // up from the document (none: a new construction from the order's reference
-// construction) and recalculates it. The document's overall width ("XG")
-// becomes the calculation's until the product is calculated. The version
-// gates raise EMathError before any section applies; range errors of the
-// classic model propagate. Whichever way it ends, the construction session
+// construction) and recalculates it. The document's overall size ("XG",
+// "YG", "ConstrDSC") becomes the calculation's until the product is
+// calculated. The version gates raise EMathError before any section
+// applies; range errors of the classic model propagate. Whichever way it ends, the construction session
 // ends with it, and Active is back as it was.
 void LoadModelFromXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser *Document);
 

@@ -87,10 +87,11 @@ void WriteHeader(TXMLItem *Root, const CalcPanelState &Panel, const ModelDesigne
     SetTxt(Root, "DS", QString(DecimalSeparator()));
     SetInt(Root, "ClientID", Child(environment.GlobalConfigDoc().Root(), "ClientID")->AsInteger());
     SetInt(Root, "BuildVer", ModelFileBuild);
-    SetTxt(Root, "UpdateVer", globals.UpdateVer);
+    const ProgramMarks program = globals.Program();
+    SetTxt(Root, "UpdateVer", program.UpdateVer);
     SetTxt(Root, "UpdateVerPrior", globals.UpdateVerPrior);
-    SetTxt(Root, "UpdateGUID", globals.UpdateGUID);
-    SetTxt(Root, "ProgramVer", globals.ProgramVer);
+    SetTxt(Root, "UpdateGUID", program.UpdateGUID);
+    SetTxt(Root, "ProgramVer", program.ProgramVer);
     SetNum(Root, "Date", double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
     TXMLItem *identity = Child(Root, "CRC");
     SetInt(identity, "OID", DataField(environment.offers(), "ID")->AsInteger());
@@ -322,9 +323,25 @@ void WriteMainProfiles(TXMLItem *Root)
     }
 }
 
-void WriteModelGlobals(TXMLItem *Image, const TLineModel &Model, const ModelDesigner &Designer)
+// The overall size: what the calculation worked out for a graphic model,
+// the line model's outline for a classic one.
+struct OverallSize {
+    double XG;
+    double YG;
+    QString Caption;
+};
+
+OverallSize SizeOf(const CalcState &State, const ModelDesigner &Designer)
 {
-    SetTxt(Image, "ConstrDSC", Model.Figures().SizeCaption);
+    if (Designer.ModelTip() == 7)
+        return {State.XG, State.YG, State.SizeCaption};
+    const TLineModel &model = State.LineModel;
+    return {model.XG(), model.YG(), model.Figures().SizeCaption};
+}
+
+void WriteModelGlobals(TXMLItem *Image, const TLineModel &Model, const ModelDesigner &Designer, const QString &Caption)
+{
+    SetTxt(Image, "ConstrDSC", Caption);
     SetInt(Image, "ModelTip", Designer.ModelTip());
     SetTxt(Image, "ModelName", Designer.ModelName());
     TXMLItem *align = Child(Image, "BAlign");
@@ -428,8 +445,9 @@ void SaveModelToXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser &Doc
     SetInt(image, "W", drawing.width());
     SetInt(image, "H", drawing.height());
     SetNum(image, "Scale", model.DrawScale());
-    SetNum(image, "XG", model.XG());
-    SetNum(image, "YG", model.YG());
+    const OverallSize size = SizeOf(state, Designer);
+    SetNum(image, "XG", size.XG);
+    SetNum(image, "YG", size.YG);
 
     WriteSelections(Panel, root);
     const ClassicRegionCut cut(model, globals.CurrentRegion);
@@ -441,7 +459,7 @@ void SaveModelToXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser &Doc
     WriteLines(image, model, cut, renumber);
     WriteRegions(image, model, cut);
     WriteMainProfiles(root);
-    WriteModelGlobals(image, model, Designer);
+    WriteModelGlobals(image, model, Designer, size.Caption);
 
     Panel.CorrectRedicts();
     const CalcPanelState &panel = Panel.State();

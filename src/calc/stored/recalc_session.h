@@ -53,8 +53,9 @@ struct RecalcSession {
     // The recalculation of selected orders: warnings show no box.
     bool QuietWarnings = false;
     // The orders window's position commands: a split position's new parts
-    // are calculated and saved as new positions; a position's model is
-    // replaced by the one chosen in the model-selection window.
+    // are calculated and saved as new positions (the change log records them
+    // as added); a position's model is replaced by the one chosen in the
+    // model-selection window.
     bool NewPositionMode = false;
     bool ChangeModelMode = false;
     // The orders window recalculates the stored positions of orders: the

@@ -139,31 +139,6 @@ void BuildStarterModel(TZkImage &Image, const StarterModel &Model)
     NameFrameDivisions(Image);
 }
 
-// The lines of a starter model that its build binds: the divisions of its
-// line level and the sash impost, counted where they sit as bound.
-int PlacedBoundLines(TZkImage &Image, const StarterModel &Model)
-{
-    int placed = 0;
-    std::vector<int> levels = {Model.LineLevel};
-    if (Model.SashImpost)
-        levels.push_back(3);
-    for (const int level : levels) {
-        const TXMLItem *lines = FindItem(Image.LevelItem(level), mn::Lines);
-        for (int i = 0; lines && i < lines->Count(); ++i)
-            placed += Bool(lines->SubItems(i), mn::AlPos) ? 1 : 0;
-    }
-    return placed;
-}
-
-const StarterModel *StarterModelNamed(const QString &Name)
-{
-    for (const StarterModel &model : StarterModels()) {
-        if (Name == QString::fromUtf8(model.Name))
-            return &model;
-    }
-    return nullptr;
-}
-
 bool Confirmed(const QString &Question)
 {
     return MessageDlg(Question, TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOk;
@@ -201,12 +176,10 @@ bool ModelLibrary::CurrentHasModel() const
 
 void ModelLibrary::SeedStarterModels()
 {
-    if (!FModels.Active())
+    // Only an empty library is seeded: every record of a library in use is
+    // its user's, whatever its name.
+    if (!FModels.Active() || !FModels.IsEmpty())
         return;
-    if (!FModels.IsEmpty()) {
-        RepairStarterModels();
-        return;
-    }
     const TXMLItem *config = FindItem(FImage.Root(), mn::Config);
     FModels.DisableControls();
     const EnableControlsOnExit enable(FModels);
@@ -237,36 +210,6 @@ void ModelLibrary::SeedStarterModels()
             image.SetLevel(9);
             NameFrameDivisions(image);
         });
-    }
-    FModels.First();
-}
-
-void ModelLibrary::RepairStarterModels()
-{
-    FModels.DisableControls();
-    const EnableControlsOnExit enable(FModels);
-    for (FModels.First(); !FModels.Eof(); FModels.Next()) {
-        const StarterModel *starter = StarterModelNamed(FModels.FieldByName(NameField)->AsString());
-        if (!starter || !CurrentHasModel())
-            continue;
-        TZkImage stored;
-        try {
-            LoadFromBlob(*stored.Data(), *FModels.FieldByName(DataField), 0, 0, 0);
-        } catch (const Exception &) {
-            continue; // not a model the library can read: left to its user
-        }
-        // Built again on its own configuration, as the library builds it now.
-        TZkImage rebuilt;
-        rebuilt.ClearDesigner();
-        if (const TXMLItem *config = FindItem(stored.Root(), mn::Config))
-            Item(rebuilt.Root(), mn::Config)->CopyFrom(config);
-        BuildStarterModel(rebuilt, *starter);
-        if (PlacedBoundLines(stored, *starter) >= PlacedBoundLines(rebuilt, *starter))
-            continue;
-        FModels.Edit();
-        SaveToBlob(*rebuilt.Data(), *FModels.FieldByName(DataField), 0, 0, 0);
-        FModels.Post();
-        Apply();
     }
     FModels.First();
 }

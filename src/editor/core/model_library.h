@@ -26,9 +26,7 @@ public:
 
     // An empty table gets the four built-in starter models and then the
     // starter windows of the program's resources, all on Image's
-    // configuration. In a table with records, a built-in starter model whose
-    // bound lines an older build left unplaced is built again on its own
-    // configuration, in place; every other record is left as it is.
+    // configuration; a table with records is left as it is.
     void SeedStarterModels();
     // Loads the current record into Preview when it is another record than
     // the last previewed one, or always with Force; false when nothing was
@@ -47,7 +45,6 @@ public:
 
 private:
     bool CurrentHasModel() const;
-    void RepairStarterModels();
     // A reserved ID; raises when there is none.
     int NewId() const;
     void Apply();

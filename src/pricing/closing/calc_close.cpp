@@ -231,11 +231,12 @@ private:
     }
 
     // The change of the position: the version opened (V1, stored by the
-    // load) against the one saved; a position saved as a new one keeps only
-    // the calculation's warnings of the record.
+    // load) against the one saved; a position saved as a new one (pasted,
+    // from an offer file, a part of a split) keeps only the calculation's
+    // warnings of the record.
     void LogChange()
     {
-        const bool asNew = S.BufferPaste || S.Requests.OfferFile;
+        const bool asNew = S.BufferPaste || S.Requests.OfferFile || S.NewPositionMode;
         KeepOnlyWarnings(asNew);
         P.StoreConstrParams(QStringLiteral("V2"), P.Offer.PositionTotal);
         Steps.LogChange(Steps.OrderID(), Steps.PositionID(), asNew ? 1 : 2);

@@ -181,8 +181,9 @@ void KomPredRun::StartDocument()
     FResults.Clear();
     OfferHeader header;
     header.Date = QDate::currentDate();
-    header.BuildVer = ModelFile().ProgramVer.section(QLatin1Char('.'), -1).toInt();
-    header.UpdateVer = ModelFile().UpdateVer;
+    const ProgramMarks program = ModelFile().Program();
+    header.BuildVer = program.ProgramVer.section(QLatin1Char('.'), -1).toInt();
+    header.UpdateVer = program.UpdateVer;
     header.OID = FieldInteger(FEnv.offers(), QStringLiteral("ID"));
     header.CID = FieldInteger(FEnv.constructions(), QStringLiteral("ID"));
     header.REGION_ID = FieldInteger(FEnv.Regions(), QStringLiteral("ID"));
