@@ -186,7 +186,6 @@ int OfferCopy::CopyCurrentOffer()
             Of(offers, name).SetAsInteger(0);
         // a copy is one new order in the history, not a list of field changes
         FDM.LogOfferChanges = false;
-        ClearRefusals(FDM);
         offers.Post();
     } catch (...) {
         FDM.LogOfferChanges = true;
@@ -194,7 +193,6 @@ int OfferCopy::CopyCurrentOffer()
             offers.Cancel();
         throw;
     }
-    RaiseRefusals(FDM);
     ApplyOrRaise(FDM, offers);
     // the positions' apply recomputes the summary of the order they stand on
     offers.Locate(QStringLiteral("ID"), orderID);

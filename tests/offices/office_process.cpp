@@ -237,7 +237,7 @@ void EditPositions(TDM &DM, TBRSRV &Module, int Order, int Count, const QString 
             told.insert(pending);
             pending.clear();
             Report({QStringLiteral("stored"), QString::number(id), QString::number(value)});
-        } catch (const EAbort &refusal) {
+        } catch (const EUpdateRefused &refusal) {
             const bool stored = StoredValue(Module, FieldName, id).toDouble() == value;
             Report({QStringLiteral("refused"), QString::number(id), QString::number(value),
                     QString::number(positions.ChangeCount()), stored ? QStringLiteral("stored") : QString(),
@@ -326,7 +326,7 @@ void KeepRefusedChange(TDM &DM, TBRSRV &Module, int Order, int Other, const QStr
     try {
         ApplyOrRaise(DM, positions);
         Report({QStringLiteral("stored"), QString::number(id)});
-    } catch (const EAbort &refusal) {
+    } catch (const EUpdateRefused &refusal) {
         Report({QStringLiteral("refused"), QString::number(id), refusal.Message()});
     }
     show(Other);
