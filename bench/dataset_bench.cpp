@@ -82,7 +82,7 @@ void BM_DataSetLoadChangeApply(benchmark::State &state)
     ds.SetName(QStringLiteral("bench"));
     ds.SetProvider(&provider);
     const double before = db.QtyOf(Step);
-    int errors = 0;
+    bool refused = false;
     int changed = 0;
     auto work = [&] {
         ds.Open();
@@ -94,13 +94,17 @@ void BM_DataSetLoadChangeApply(benchmark::State &state)
             ds.Post();
             ++changed;
         }
-        errors = ds.ApplyUpdates(-1);
+        try {
+            ds.ApplyUpdates(-1);
+        } catch (const EUpdateRefused &) {
+            refused = true;
+        }
         ds.Close();
     };
     work(); // warm-up, untimed, as for the bare path
     for (auto _ : state) {
         Timed(state, "data set", work);
-        if (errors != 0 || changed != Rows / Step) {
+        if (refused || changed != Rows / Step) {
             state.SkipWithError("the data set did not apply every change");
             return;
         }

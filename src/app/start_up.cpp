@@ -19,6 +19,7 @@
 #include "server/order_server_install.h"
 #include "server/order_server_login.h"
 #include "server/service_manager.h"
+#include "server/unattended_messages.h"
 #include "server/ui/bm_control_f.h"
 #include "server/work_session_order_server.h"
 #include "shell/about_box.h"
@@ -216,6 +217,7 @@ int RunOrderServer(StartMode Mode)
     std::optional<JournalMessages> journal;
     if (Mode == StartMode::OrderServerService)
         journal.emplace();
+    const UnattendedRefusals refusals;
     InstallSessionFactories();
     InstallMaintenanceHooks();
     InstallServerShellHooks();

@@ -214,8 +214,10 @@ ReconcileAction TBRSRV::CDSReconcileError(DataSet &DataSet, const EReconcileErro
 {
     // The renumbering trigger refuses rows it is itself changing: nothing to
     // tell. A row another office holds is told wherever it was met.
-    if (!E.LockConflict() && (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no")))
+    if (!E.LockConflict() && (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no"))) {
+        Record.SetTold();
         return ReconcileAction::Skip;
+    }
     ReconcileErrorText = AddStrValue(ReconcileErrorText, E.Message(), QStringLiteral("\r"));
     return HandleReconcileError(DataSet, E, UpdateKind, Record);
 }

@@ -273,14 +273,12 @@ void AdditionsChange::WriteBack()
             SaveToBlob(model, Of(positions, "MODEL"), 0, 0, 0);
             Of(positions, "CRCModel").SetAsInteger(0);
             Of(positions, "UnCheckCRC").SetAsInteger(0);
-            ClearRefusals(FDM);
             positions.Post();
         } catch (...) {
             if (positions.State() == DataSetState::Edit)
                 positions.Cancel();
             throw;
         }
-        RaiseRefusals(FDM);
         ApplyOrRaise(FDM, positions);
         if (!positions.Locate(QStringLiteral("ID"), positionID))
             return;

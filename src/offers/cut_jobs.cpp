@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -315,26 +316,21 @@ void CutJobs::ApplyStockChange()
 void CutJobs::ApplyJobMoves(const QString &JobName)
 {
     DataSet &stock = *FDM.ostprofiles;
-    QStringList refusals;
-    const ReconcileErrorEvent handler = stock.Events().OnReconcileError;
-    stock.Events().OnReconcileError = [&refusals](DataSet &, const EReconcileError &Error, UpdateKind,
-                                                  ReconcileRecord &) {
-        refusals << Error.Message();
-        return ReconcileAction::Abort;
-    };
+    // No dialog for each row: the job's moves are refused as one.
+    const ReconcileErrorEvent handler = std::exchange(
+        stock.Events().OnReconcileError,
+        [](DataSet &, const EReconcileError &, UpdateKind, ReconcileRecord &) { return ReconcileAction::Abort; });
     const auto restore = qScopeGuard([&stock, &handler] { stock.Events().OnReconcileError = handler; });
-    int refused = 0;
     try {
         // all or nothing: one refusal undoes the whole apply
-        refused = stock.ApplyUpdates(0);
+        stock.ApplyUpdates(0);
+    } catch (const EUpdateRefused &refusal) {
+        stock.CancelUpdates();
+        throw EDatabaseError(QStringLiteral("{Остатки оптимизации %s не перемещены: склад отказал в изменении}"),
+                             {JobName}, refusal.Message());
     } catch (...) {
         stock.CancelUpdates();
         throw;
-    }
-    if (refused > 0) {
-        stock.CancelUpdates();
-        throw EDatabaseError(QStringLiteral("{Остатки оптимизации %s не перемещены: склад отказал в изменении}"),
-                             {JobName}, refusals.join(u'\r'));
     }
 }
 

@@ -87,9 +87,7 @@ void OfferCommands::DeleteAExecute(bool FromUser)
     FDM.MakeOfferDeletionCH(IntegerOf(offers, "ID"), -positions);
     FDM.AllowOfferDelete = true;
     const auto forbid = qScopeGuard([this] { FDM.AllowOfferDelete = false; });
-    ClearRefusals(FDM);
     offers.Delete();
-    RaiseRefusals(FDM);
     ApplyOrRaise(FDM, offers);
 }
 
@@ -104,9 +102,7 @@ void OfferCommands::DeleteConstrAExecute()
     // the record names the deleted position, not the one the cursor moves to
     const int positionID = IntegerOf(positions, "ID");
     const int orderID = IntegerOf(*FDM.offers, "ID");
-    ClearRefusals(FDM);
     positions.Delete();
-    RaiseRefusals(FDM);
     ApplyOrRaise(FDM, positions);
     OffersChangeDoc().Clear();
     FDM.MakeOfferCH(orderID, positionID, 4);

@@ -189,7 +189,6 @@ int OfferCopy::CopyCurrentOffer()
             Of(offers, name).SetAsInteger(0);
         // a copy is one new order in the history, not a list of field changes
         FDM.LogOfferChanges = false;
-        ClearRefusals(FDM);
         offers.Post();
     } catch (...) {
         FDM.LogOfferChanges = true;
@@ -197,7 +196,6 @@ int OfferCopy::CopyCurrentOffer()
             offers.Cancel();
         throw;
     }
-    RaiseRefusals(FDM);
     ApplyOrRaise(FDM, offers);
     // the positions' apply recomputes the summary of the order they stand on
     offers.Locate(QStringLiteral("ID"), orderID);

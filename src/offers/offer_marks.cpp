@@ -45,9 +45,7 @@ void OfferMarks::MarkSelectedOffers(const std::function<void(DataSet &)> &Change
     FDM.CollectSelectedOfferIds();
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
-        ClearRefusals(FDM);
         PostChange(offers, Change);
-        RaiseRefusals(FDM);
         ApplyOrRaise(FDM, offers);
     }
 }
@@ -85,9 +83,7 @@ void OfferMarks::ChColorsClickParts(int ColorID)
     FDM.CollectSelectedPartIds();
     for (int i = 0; i < FDM.SelectedParts.size(); ++i) {
         FDM.LocateSelectedPart(i);
-        ClearRefusals(FDM);
         PostChange(parts, [ColorID](DataSet &Parts) { Parts.FieldByName(QStringLiteral("Color"))->SetAsInteger(ColorID); });
-        RaiseRefusals(FDM);
         ApplyOrRaise(FDM, parts);
     }
     LogDone(FHost);

@@ -91,14 +91,12 @@ void OfferServices::HideFromAccounting()
             offers.FieldByName(QStringLiteral("NO1C"))->SetAsInteger(1);
             SkipNextRightsCheck(offers);
             FDM.LogOfferChanges = false;
-            ClearRefusals(FDM);
             offers.Post();
         } catch (...) {
             if (offers.State() == DataSetState::Edit)
                 offers.Cancel();
             throw;
         }
-        RaiseRefusals(FDM);
         ApplyOrRaise(FDM, offers);
     }
     LogDone(FHost);

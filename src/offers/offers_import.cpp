@@ -36,14 +36,12 @@ Field &Of(DataSet &Set, const char *Name)
 void PostAppended(TDM &DM, DataSet &Set)
 {
     try {
-        ClearRefusals(DM);
         Set.Post();
     } catch (...) {
         if (Set.State() == DataSetState::Insert)
             Set.Cancel();
         throw;
     }
-    RaiseRefusals(DM);
     ApplyOrRaise(DM, Set);
 }
 

@@ -130,9 +130,7 @@ bool StatusCommands::MayLeave(DataSet &Statuses, DataSet &Set, int StatusID)
 void StatusCommands::PostStatus(DataSet &Set, const QString &FieldName, int Value)
 {
     StatusWrite write(FDM);
-    ClearRefusals(FDM);
     PostChange(Set, [&](DataSet &Row) { Row.FieldByName(FieldName)->SetAsInteger(Value); });
-    RaiseRefusals(FDM);
     ApplyOrRaise(FDM, Set);
 }
 
@@ -189,9 +187,7 @@ void StatusCommands::ChangeOfferType(int TypeID)
     FDM.CollectSelectedOfferIds();
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
-        ClearRefusals(FDM);
         PostChange(offers, [TypeID](DataSet &Row) { Row.FieldByName(QStringLiteral("OfferTypeId"))->SetAsInteger(TypeID); });
-        RaiseRefusals(FDM);
         ApplyOrRaise(FDM, offers);
     }
     LogDone();
@@ -259,9 +255,7 @@ void StatusCommands::FillPartReserve(int Reserve, const QString &Caption)
     FDM.CollectSelectedPartIds();
     for (int i = 0; i < FDM.SelectedParts.size(); ++i) {
         FDM.LocateSelectedPart(i);
-        ClearRefusals(FDM);
         PostChange(parts, [&](DataSet &Row) { Row.FieldByName(fieldName)->SetAsString(text); });
-        RaiseRefusals(FDM);
         ApplyOrRaise(FDM, parts);
     }
 }
@@ -276,12 +270,10 @@ void StatusCommands::AppendToOfferReserve(int Reserve, const QString &Text)
     FDM.CollectSelectedOfferIds();
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
-        ClearRefusals(FDM);
         PostChange(offers, [&](DataSet &Row) {
             Field *field = Row.FieldByName(fieldName);
             field->SetAsString(field->AsString() + Text);
         });
-        RaiseRefusals(FDM);
         ApplyOrRaise(FDM, offers);
     }
 }
@@ -303,12 +295,10 @@ void StatusCommands::UpdatePartsInSelected(int PartID)
         FDM.LocateSelectedOffer(i);
         if (allowParts)
             SkipNextRightsCheck(offers);
-        ClearRefusals(FDM);
         PostChange(offers, [&](DataSet &Row) {
             Row.FieldByName(batchField)->SetAsInteger(PartID);
             Row.FieldByName(QStringLiteral("ZType"))->SetAsInteger(0);
         });
-        RaiseRefusals(FDM);
     }
 }
 
@@ -364,7 +354,5 @@ void StatusCommands::DeletePart()
     DataSet &parts = *FDM.parts;
     if (!parts.Active() || parts.IsEmpty())
         return;
-    ClearRefusals(FDM);
     parts.Delete();
-    RaiseRefusals(FDM);
 }

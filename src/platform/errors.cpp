@@ -81,3 +81,10 @@ void Exception::SetTranslator(Translator translator)
     QWriteLocker locker(&translatorLock);
     translatorSlot() = std::move(translator);
 }
+
+EUpdateRefused::EUpdateRefused(const QString &messages, int count, bool told)
+    : EDatabaseError(messages)
+    , FCount(count)
+    , FTold(told)
+{
+}

@@ -60,3 +60,17 @@ BRELMOX_DECLARE_EXCEPTION(EFileError, Exception)
 BRELMOX_DECLARE_EXCEPTION(EDecompressionError, Exception)
 BRELMOX_DECLARE_EXCEPTION(EDatabaseError, Exception)
 BRELMOX_DECLARE_EXCEPTION(EMathError, Exception)
+
+// The changes of an apply that the database refused: the command that applied
+// ends with it, its message the refusals' texts, one a line. Told: the user
+// has seen them in the reconcile dialog, so no window shows them again.
+class EUpdateRefused : public EDatabaseError {
+public:
+    EUpdateRefused(const QString &messages, int count, bool told);
+    int Count() const { return FCount; }
+    bool Told() const { return FTold; }
+
+private:
+    int FCount;
+    bool FTold;
+};

@@ -76,6 +76,8 @@ int MessageDlg(const QString &text, const QString &detail, TMsgDlgType type, TMs
 
 void ShowError(const Exception &error)
 {
+    if (const auto *refused = dynamic_cast<const EUpdateRefused *>(&error); refused && refused->Told())
+        return;
     MessageDlg(error.Summary(), error.Detail(), TMsgDlgType::mtError, mbOK);
 }
 

@@ -53,7 +53,8 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons);
 // dialog shows apart, below the text; it is not translated. The handler
 // receives the two joined by MessageWithDetail.
 int MessageDlg(const QString &text, const QString &detail, TMsgDlgType type, TMsgDlgButtons buttons);
-// Shows a failure's message as an error, with OK, and its detail.
+// Shows a failure's message as an error, with OK, and its detail; refusals
+// the reconcile dialog showed already are not shown again.
 void ShowError(const Exception &error);
 
 // A message text that carries a detail, and its two parts again: the text

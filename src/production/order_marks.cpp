@@ -89,6 +89,8 @@ void MarkBatch(TDM &DM)
     DataSet &parts = *DM.parts;
     try {
         parts.Post();
+    } catch (const EUpdateRefused &) {
+        throw;
     } catch (const Exception &) {
         // the window marks the batch all the same
     }

@@ -2,12 +2,14 @@
 
 #include "foundation/lang/translation.h"
 #include "platform/errors.h"
+#include "server/unattended_messages.h"
 
 #include <exception>
 
 AutomationStatus AutomationCall(const std::function<void()> &Body)
 {
     try {
+        const UnattendedRefusals refusals;
         Body();
         return {};
     } catch (const Exception &e) {

@@ -226,8 +226,13 @@ AutomationStatus TBrelmoxSRV::SetOfferStatus(int Param1)
         {
             const RightsSuspension suspended(module);
             offers.Edit();
-            offers.FieldByName(QStringLiteral("StatusID"))->SetAsInteger(Param1);
-            offers.Post();
+            try {
+                offers.FieldByName(QStringLiteral("StatusID"))->SetAsInteger(Param1);
+                offers.Post();
+            } catch (...) {
+                offers.Cancel();
+                throw;
+            }
         }
         module.offersApplyUpdates(-1);
     });
@@ -245,12 +250,12 @@ AutomationStatus TBrelmoxSRV::DeleteOfferByTextNo(const QString &Param1, bool &V
         ClientsRefresh();
         if (!offers.Locate(QStringLiteral("NOTEXT"), Param1, LocateOption::CaseInsensitive))
             return;
-        Value = true;
         if (!ViewOffersF)
             throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("TViewOffersF")});
         const RightsSuspension suspended(module);
         // As without a sender: no question is asked.
         ViewOffersF->DeleteAExecute(false);
+        Value = true;
     });
 }
 

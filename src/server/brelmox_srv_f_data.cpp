@@ -114,13 +114,20 @@ int UpdateInPrices(TDMC &Catalogue, const QString &Articul, double P1, double P2
             continue;
         goods.Edit();
         prices.Edit();
-        prices.FieldByName(QStringLiteral("P_IN1"))->SetAsFloat(EncodeStoredValue(P1));
-        prices.FieldByName(QStringLiteral("P_IN2"))->SetAsFloat(EncodeStoredValue(P2));
-        prices.FieldByName(QStringLiteral("P_IN3"))->SetAsFloat(EncodeStoredValue(P3));
-        prices.Post();
-        prices.ApplyUpdates(0);
-        goods.Post();
-        goods.ApplyUpdates(0);
+        // A refused record ends the call with the refusal, uncounted.
+        try {
+            prices.FieldByName(QStringLiteral("P_IN1"))->SetAsFloat(EncodeStoredValue(P1));
+            prices.FieldByName(QStringLiteral("P_IN2"))->SetAsFloat(EncodeStoredValue(P2));
+            prices.FieldByName(QStringLiteral("P_IN3"))->SetAsFloat(EncodeStoredValue(P3));
+            prices.Post();
+            prices.ApplyUpdates(0);
+            goods.Post();
+            goods.ApplyUpdates(0);
+        } catch (...) {
+            prices.Cancel();
+            goods.Cancel();
+            throw;
+        }
         ++updated;
     }
     return updated;

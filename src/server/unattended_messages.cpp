@@ -32,3 +32,17 @@ UnattendedMessages::~UnattendedMessages()
     if (FKeeping)
         SetMessageDialogHandler(FPrevious);
 }
+
+UnattendedRefusals::UnattendedRefusals()
+    : FAnswering(NobodyAnswers())
+{
+    if (FAnswering)
+        FPrevious = SetReconcileDialog(
+            [](DataSet &, const EReconcileError &, UpdateKind, ReconcileRecord &) { return ReconcileAction::Cancel; });
+}
+
+UnattendedRefusals::~UnattendedRefusals()
+{
+    if (FAnswering)
+        SetReconcileDialog(FPrevious);
+}

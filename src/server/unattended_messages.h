@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/reconcile_record.h"
 #include "platform/message_dialog.h"
 
 #include <QStringList>
@@ -31,4 +32,19 @@ private:
     bool FKeeping;
     QStringList FTexts;
     MessageDialogHandler FPrevious;
+};
+
+// While it lives in a process where nobody answers, a change the database
+// refuses is undone without a dialog; the apply then raises with the
+// refusal's text, which the caller reports.
+class UnattendedRefusals {
+public:
+    UnattendedRefusals();
+    ~UnattendedRefusals();
+    UnattendedRefusals(const UnattendedRefusals &) = delete;
+    UnattendedRefusals &operator=(const UnattendedRefusals &) = delete;
+
+private:
+    bool FAnswering;
+    ReconcileErrorEvent FPrevious;
 };

@@ -6,6 +6,8 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/db_controls.h"
@@ -157,7 +159,13 @@ void TEditStatusF::OkClick()
     root->NamedItem(QStringLiteral("OffersBlockFields"))->SetText(POffersBlockFields->toPlainText());
     root->NamedItem(QStringLiteral("OffersAllowFields"))->SetText(POffersAllowFields->toPlainText());
     SaveToBlob(*FDocument, *FStatus.FieldByName(QStringLiteral("ADATA")), 0, 0, 0);
-    FStatus.Post();
-    FStatus.ApplyUpdates(-1);
+    // A refused row keeps the editor open.
+    try {
+        FStatus.Post();
+        FStatus.ApplyUpdates(-1);
+    } catch (const Exception &error) {
+        ShowError(error);
+        return;
+    }
     accept();
 }

@@ -312,7 +312,13 @@ void TEditUserF::OkClick()
         root->NamedItem(QStringLiteral("MR"))->NamedItem(QLatin1Char('R') + number)->SetAsFloat(values.value(MR[i]));
     }
     SaveToBlob(*FDocument, *FUsers.FieldByName(QStringLiteral("ADATA")), 0, 0, 0);
-    FUsers.Post();
-    FUsers.ApplyUpdates(-1);
+    // A refused row keeps the editor open.
+    try {
+        FUsers.Post();
+        FUsers.ApplyUpdates(-1);
+    } catch (const Exception &error) {
+        ShowError(error);
+        return;
+    }
     accept();
 }

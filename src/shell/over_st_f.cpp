@@ -47,13 +47,8 @@ using Rates = std::array<double, 9>;
 void StoreRates(DataSet &Config, const Rates &Values)
 {
     Config.CheckBrowseMode();
-    QString refusal;
-    const ReconcileErrorEvent previous = std::exchange(
-        Config.Events().OnReconcileError,
-        [&refusal](DataSet &, const EReconcileError &Error, UpdateKind, ReconcileRecord &) {
-            refusal = Error.Message();
-            return ReconcileAction::Skip;
-        });
+    // No dialog: the apply's failure carries the reason.
+    const ReconcileErrorEvent previous = std::exchange(Config.Events().OnReconcileError, nullptr);
     const auto restore = qScopeGuard([&] { Config.Events().OnReconcileError = previous; });
     const auto undo = [&Config] {
         if (Config.State() == DataSetState::Edit || Config.State() == DataSetState::Insert)
@@ -73,14 +68,11 @@ void StoreRates(DataSet &Config, const Rates &Values)
             Config.FieldByName(QStringLiteral("f1"))->SetAsFloat(Values[std::size_t(i)]);
             Config.Post();
         }
-        if (Config.ApplyUpdates(0) == 0 && Config.ChangeCount() == 0)
-            return;
+        Config.ApplyUpdates(0);
     } catch (...) {
         undo();
         throw;
     }
-    undo();
-    throw EDatabaseError(refusal);
 }
 
 QLineEdit *NamedEdit(QWidget *parent, const QString &name, const QString &text)

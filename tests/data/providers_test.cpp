@@ -75,7 +75,7 @@ TEST_F(ProvidersTest, KeyOnlyProviderCommitsItsOwnDatabaseAfterApplying)
     cuttings->Append();
     cuttings->FieldByName(QStringLiteral("ID"))->SetValue(module->ReserveUId(QStringLiteral("cuttings")));
     cuttings->Post();
-    EXPECT_EQ(cuttings->ApplyUpdates(-1), 0);
+    EXPECT_NO_THROW(cuttings->ApplyUpdates(-1));
     EXPECT_EQ(CommittedCount(module->IBDatabaseU(), QStringLiteral("cuttings")), 1);
 }
 

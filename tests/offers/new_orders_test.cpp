@@ -237,6 +237,22 @@ TEST_F(NewOrdersTest, OnlyTheWindowsOwnCommandGoesOnToAddPositions)
     }
 }
 
+// The database refuses the new order once: the command ends with the
+// refusal, its "new" entry is not written and nothing goes on to add positions.
+TEST_F(NewOrdersTest, ARefusedNewOrderIsNotLoggedAsNew)
+{
+    Exec(Orders, QStringLiteral("create exception orders_closed 'orders are closed'"));
+    Exec(Orders, QStringLiteral("create trigger orders_closed for offers before insert as begin "
+                                "exception orders_closed; end"));
+    Personal(102701) = true;
+    const int before = Committed(Orders, QStringLiteral("select count(*) from offers_ch")).toInt();
+    int calls = 0;
+    EXPECT_THROW(Creator([&calls] { ++calls; }).NewOffer(true), EUpdateRefused);
+    JoinWriter(WriterThread::Statistics);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers_ch")).toInt(), before);
+}
+
 TEST_F(NewOrdersTest, ANewBatchIsDatedTodayWithItsName)
 {
     if (!dm->parts->Active())
@@ -462,7 +478,7 @@ TEST_F(TwoUsersTest, AClientTheOtherUserChangesReachesTheOrderAsStoredNow)
     theirs.Post();
     ASSERT_TRUE(theirs.Locate(QStringLiteral("ID"), 5));
     theirs.Delete();
-    ASSERT_EQ(theirs.ApplyUpdates(0), 0);
+    ASSERT_NO_THROW(theirs.ApplyUpdates(0));
 
     FbConnection pending;
     pending.SetDatabaseName(folder.Path(Orders));

@@ -253,7 +253,7 @@ void EditPositions(TDM &DM, TBRSRV &Module, int Order, int Count, const QString 
             told.insert(pending);
             pending.clear();
             Report({QStringLiteral("stored"), QString::number(id), QString::number(value)});
-        } catch (const EAbort &refusal) {
+        } catch (const EUpdateRefused &refusal) {
             TakeStored(positions, pending, told);
             if (!pending.contains(id)) {
                 Report({QStringLiteral("stored"), QString::number(id), QString::number(value)});
@@ -347,7 +347,7 @@ void KeepRefusedChange(TDM &DM, TBRSRV &Module, int Order, int Other, const QStr
     try {
         ApplyOrRaise(DM, positions);
         Report({QStringLiteral("stored"), QString::number(id)});
-    } catch (const EAbort &refusal) {
+    } catch (const EUpdateRefused &refusal) {
         Report({QStringLiteral("refused"), QString::number(id), refusal.Message()});
     }
     show(Other);
@@ -384,7 +384,7 @@ void SaveLater(TDM &DM, TBRSRV &Module, int Order, const QString &FieldName, dou
     try {
         ApplyOrRaise(DM, positions);
         Report({QStringLiteral("stored")});
-    } catch (const EAbort &refusal) {
+    } catch (const EUpdateRefused &refusal) {
         Report({QStringLiteral("refused"), refusal.Message()});
     }
 }

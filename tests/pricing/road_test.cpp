@@ -80,13 +80,16 @@ protected:
     }
     // The orders window opens the stored position again: the model loader
     // reads it into the panel, the designer is closed and the question to
-    // save answered; the writers waited for. The texts of the messages shown.
-    QStringList OpenAgainAndClose(int ID, int Answer = mrYes)
+    // save answered (Meanwhile runs as it is asked); the writers waited for.
+    // The texts of the messages shown.
+    QStringList OpenAgainAndClose(int ID, int Answer = mrYes, const std::function<void()> &Meanwhile = {})
     {
         QStringList shown;
         const MessageDialogHandler previous =
-            SetMessageDialogHandler([&shown, Answer](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            SetMessageDialogHandler([&shown, Answer, &Meanwhile](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
                 shown << Text;
+                if (shown.size() == 1 && Meanwhile)
+                    Meanwhile();
                 return Answer;
             });
         ModelLoaderHooks &hooks = ModelLoad().Hooks;
@@ -393,6 +396,35 @@ TEST_F(RoadOffer, OpenedAgainAndSavedTheStoredPositionKeepsItsPriceAndIsLoggedAs
     for (const char *group : {"ConstrParams", "RedParams", "IncParams", "OFChanges"})
         EXPECT_LT(record->IndexOfName(QString::fromLatin1(group)), 0) << group << '\n'
                                                                        << record->GetAsString().toStdString();
+}
+
+// Another user deletes the position while it is open: closing it with "Да"
+// says it was not saved, and no log line, change record or detail row of
+// the writer follows.
+TEST_F(RoadOffer, ClosingAPositionAnotherUserDeletedMeanwhileSaysItWasNotSaved)
+{
+    CalculateAndOffer();
+    AddByCtrlD();
+    const int id = Stored(QStringLiteral("select max(id) from constructions where pid = 1")).toInt();
+    const int records = Stored(QStringLiteral("select count(*) from OFFERS_CH where OID = 1")).toInt();
+    const QString details[] = {QStringLiteral("calcrep where pid = ?"), QStringLiteral("barsparams where pid = ?"),
+                               QStringLiteral("constructions_nonstandart where constructions_id = ?"),
+                               QStringLiteral("constructions where id = ?")};
+    const auto deleteElsewhere = [&] {
+        for (const QString &rows : details)
+            Calculation.Databases.Execute(QStringLiteral("BROFFERS.FDB"), QStringLiteral("delete from ") + rows, {id});
+    };
+    try {
+        OpenAgainAndClose(id, mrYes, deleteElsewhere);
+    } catch (const Exception &) {
+        // the closing's failure, kept in CalcCloseError as well
+    }
+    EXPECT_TRUE(Recalc().CalcCloseError.contains(QStringLiteral("Позиция не сохранена в заказе")))
+        << Recalc().CalcCloseError.toStdString();
+    EXPECT_TRUE(OrdersLog.isEmpty());
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from OFFERS_CH where OID = 1")).toInt(), records);
+    for (const QString &rows : details)
+        EXPECT_EQ(Stored(QStringLiteral("select count(*) from ") + rows, {id}).toInt(), 0) << rows.toStdString();
 }
 
 // "{Расчет цены} (R)" over the panel already up prices the construction and

@@ -59,4 +59,30 @@ TEST_F(OrderMarksTest, AnOrderInTwoJobsGetsBothNamesAndTheProfileOnce)
               QStringLiteral("3|П5-8, П5-9"));
 }
 
+// The database refuses the first order's mark once: the marking ends there,
+// shown once, and the next order is not marked.
+TEST_F(OrderMarksTest, ARefusedOrderEndsTheMarking)
+{
+    Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl) values (1, 0, 10)"));
+    Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl) values (2, 0, 11)"));
+    Exec(Orders, QStringLiteral("create exception marks_closed 'marks are closed'"));
+    Exec(Orders, QStringLiteral("create trigger marks_closed for offers before update as begin "
+                                "if (new.id = 1 and new.zres3 is not null) then exception marks_closed; end"));
+    Start();
+    module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (1, 2)"));
+    dm->offers->Close();
+    dm->offers->Open();
+    std::vector<CutJob> jobs(1);
+    jobs[0].Number = 1;
+    jobs[0].Entries.push_back(Entry(1));
+    jobs[0].Entries.push_back(Entry(2));
+    messages.clear();
+    EXPECT_THROW(
+        MarkProcessedOrders(*dm, {1, 2}, jobs, -3, [](int Job) { return MarkJobName(QStringLiteral("П5"), 7, Job); }),
+        EUpdateRefused);
+    EXPECT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(messages.value(0).contains(QStringLiteral("marks are closed"))) << messages.value(0).toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where zres3 is not null")).toInt(), 0);
+}
+
 } // namespace

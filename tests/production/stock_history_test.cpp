@@ -76,4 +76,29 @@ TEST_F(StockHistoryTest, AnUpgradeKeepsTheNewestHundredSavedStocksOfEachWorkshop
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesProfiles")).toInt(), 100);
 }
 
+// The database refuses the entry once: the save ends with the refusal,
+// shown once, and no copy of the stock follows it.
+TEST_F(StockHistoryTest, ARefusedEntryEndsTheSaveWithoutItsCopies)
+{
+    Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name, optrwmans) values (51, 'P-70', 0)"));
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, zvalue, zqty, colorname, sidename, zrem, nocel, "
+                                "manid) values (1, 51, 1200, 2, 'Белый', 'A', 'П1-1', 4, 3)"));
+    Exec(Orders, QStringLiteral("create exception history_closed 'history is closed'"));
+    Exec(Orders, QStringLiteral("create trigger history_closed for OstProfilesHistory before insert as begin "
+                                "exception history_closed; end"));
+    Start();
+    DM = dm.get();
+    BRSRV = module.get();
+    if (!dm->ostprofiles->Active())
+        dm->ostprofiles->Open();
+    messages.clear();
+    EXPECT_THROW(SaveStockToHistory(QStringLiteral("П1-4"), 3, -2), EUpdateRefused);
+    DM = nullptr;
+    BRSRV = nullptr;
+    EXPECT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(messages.value(0).contains(QStringLiteral("history is closed"))) << messages.value(0).toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory")).toInt(), 0);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesProfiles")).toInt(), 0);
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 
 #include "data/settings/settings_values.h"
 #include "platform/dataset/data_set.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "server/brelmox_srv_f.h"
 
 #include <QCheckBox>
@@ -31,6 +34,18 @@ protected:
     {
         ViewOffersF = nullptr;
         OffersWindowTest::TearDown();
+    }
+
+    // Status 3 listed, and order "a-7" (ID 2) found and current.
+    void FindOrderWithAStatusToTake()
+    {
+        Exec(Catalogue, QStringLiteral("insert into status (id, name, o, p) values (3, 'Принят', 1, 0)"));
+        dm->status_offers->Close();
+        dm->status_offers->Open();
+        QVariant info;
+        bool found = false;
+        ASSERT_TRUE(Object.GetOfferInfo(QStringLiteral("a-7"), info, found).Succeeded());
+        ASSERT_TRUE(found);
     }
 
     QTemporaryDir Files;
@@ -129,13 +144,7 @@ TEST_F(AutomationOffersWindow, ACopyOfAStoredDocumentIsRefusedBeforeAnythingIsSt
 
 TEST_F(AutomationOffersWindow, AnOrderFoundByItsNumberTakesAStatusAndIsDeletedWithoutAQuestion)
 {
-    Exec(Catalogue, QStringLiteral("insert into status (id, name, o, p) values (3, 'Принят', 1, 0)"));
-    dm->status_offers->Close();
-    dm->status_offers->Open();
-    QVariant info;
-    bool found = false;
-    ASSERT_TRUE(Object.GetOfferInfo(QStringLiteral("a-7"), info, found).Succeeded());
-    ASSERT_TRUE(found);
+    ASSERT_NO_FATAL_FAILURE(FindOrderWithAStatusToTake());
     const AutomationStatus status = Object.SetOfferStatus(3);
     ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
     EXPECT_EQ(Committed(Orders, QStringLiteral("select STATUSID from offers where id = 2")).toInt(), 3);
@@ -149,6 +158,38 @@ TEST_F(AutomationOffersWindow, AnOrderFoundByItsNumberTakesAStatusAndIsDeletedWi
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = 2")).toInt(), 0);
     ASSERT_TRUE(Object.DeleteOfferByTextNo(QStringLiteral("a-7"), deleted).Succeeded());
     EXPECT_FALSE(deleted);
+}
+
+// Another user holds the order: the status and the delete fail with the
+// database's refusal, no box is put up, nothing is recorded, and no later
+// apply writes the refused change behind the caller's back.
+TEST_F(AutomationOffersWindow, UnderAnotherUsersLockTheStatusAndTheDeleteFailWithTheRefusalAndNoBox)
+{
+    ASSERT_NO_FATAL_FAILURE(FindOrderWithAStatusToTake());
+    const QString records = QStringLiteral("select count(*) from offers_ch where oid = 2");
+    const int before = Committed(Orders, records).toInt();
+    messages.clear();
+    bool deleted = true;
+    {
+        FbConnection other;
+        other.SetDatabaseName(folder.Path(Orders));
+        other.SetUserName(QStringLiteral("SYSDBA"));
+        FbExecute(other.DefaultTransaction(), QStringLiteral("update offers set zrem = 'other' where id = 2"));
+        const AutomationStatus status = Object.SetOfferStatus(3);
+        EXPECT_FALSE(status.Succeeded());
+        EXPECT_TRUE(status.Message.contains(QStringLiteral("изменяется другим пользователем"))) << status.Message.toStdString();
+        const AutomationStatus deletion = Object.DeleteOfferByTextNo(QStringLiteral("a-7"), deleted);
+        EXPECT_FALSE(deletion.Succeeded());
+        EXPECT_TRUE(deletion.Message.contains(QStringLiteral("изменяется другим пользователем")))
+            << deletion.Message.toStdString();
+        other.DefaultTransaction().Rollback();
+    }
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" / ")).toStdString();
+    dm->offersApplyUpdates(-1);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select coalesce(statusid, 0) from offers where id = 2")).toInt(), 0);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = 2")).toInt(), 1);
+    EXPECT_EQ(Committed(Orders, records).toInt(), before);
 }
 
 TEST_F(AutomationOffersWindow, TheCallersNumberingSetChecksTheLoadedOrderAndTheUsersOwnComesBack)

@@ -10,6 +10,9 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "platform/script/script_engine.h"
 #include "reports/custom_functions.h"
 #include "server/brelmox_srv_f.h"
@@ -223,6 +226,19 @@ TEST_F(AutomationSession, PurchasePricesAreReadByArticulAndWrittenForEveryGoodsR
                       .toDouble(),
                   EncodeStoredValue(2.5))
             << id;
+
+    // Another user holds a record: the call fails with the refusal and
+    // counts nothing as updated.
+    FbConnection other;
+    other.SetDatabaseName(databases.Path(QStringLiteral("BRPRICES.FDB")));
+    other.SetUserName(QStringLiteral("SYSDBA"));
+    FbExecute(other.DefaultTransaction(), QStringLiteral("update MATPRICES set P_IN1 = 7 where ID = 900"));
+    updated = -1;
+    const AutomationStatus refused = Object.UpdateInPriceByArticul(QStringLiteral("r60"), 4.5, 5.5, 6.5, updated);
+    other.DefaultTransaction().Rollback();
+    EXPECT_FALSE(refused.Succeeded());
+    EXPECT_TRUE(refused.Message.contains(QStringLiteral("MATPRICES"))) << refused.Message.toStdString();
+    EXPECT_EQ(updated, -1);
 }
 
 TEST_F(AutomationSession, AReportScriptReadsPriceInformationWhileTheObjectExists)

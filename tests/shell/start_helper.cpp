@@ -56,10 +56,7 @@ void SetModel(DataSet &constructions)
     constructions.SetProviderName(QStringLiteral("dsp_constructions"));
     module.AttachProvider(constructions);
     constructions.SetIndexFieldNames(QStringLiteral("ID"));
-    QString refusal;
-    constructions.Events().OnReconcileError = [&refusal](DataSet &, const EReconcileError &error, UpdateKind,
-                                                         ReconcileRecord &) {
-        refusal = error.Message();
+    constructions.Events().OnReconcileError = [](DataSet &, const EReconcileError &, UpdateKind, ReconcileRecord &) {
         return ReconcileAction::Abort;
     };
     constructions.Open();
@@ -81,8 +78,7 @@ void SetModel(DataSet &constructions)
             constructions.First();
             constructions.Delete();
         }
-        if (constructions.ApplyUpdates(0) != 0)
-            throw EDatabaseError(QStringLiteral("%s"), {refusal});
+        constructions.ApplyUpdates(0);
     }
 }
 

@@ -256,9 +256,13 @@ void ImportTransaction::Apply(DataSet &Data)
         throw EDatabaseError(QStringLiteral("{Набор данных %s не участвует в импорте}"), {Data.Name()});
     Data.CheckBrowseMode();
     CheckRefusal();
-    if (Data.ChangeCount() > 0)
-        Data.ApplyUpdates(0);
-    CheckRefusal();
+    try {
+        if (Data.ChangeCount() > 0)
+            Data.ApplyUpdates(0);
+    } catch (const EUpdateRefused &) {
+        CheckRefusal();
+        throw;
+    }
 }
 
 void ImportTransaction::Commit()

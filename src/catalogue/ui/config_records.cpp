@@ -272,11 +272,13 @@ void TConfigF::DeleteAndApply(DataSet &Data)
     // A list without a provider (the dealer clients) changes in memory only.
     if (!Data.Provider())
         return;
+    // A refused delete leaves the record where it was.
     try {
-        if (Data.ApplyUpdates(0) > 0)
-            throw EConfigError(QStringLiteral("{Запись не удалена}"));
+        Data.ApplyUpdates(0);
+    } catch (const EUpdateRefused &) {
+        Data.CancelUpdates();
+        throw EConfigError(QStringLiteral("{Запись не удалена}"));
     } catch (...) {
-        // A refused delete leaves the record where it was.
         Data.CancelUpdates();
         throw;
     }

@@ -509,9 +509,11 @@ void TEditObjectF::ApplyAll()
     transaction.EnsureActive();
     transaction.SetSavepoint(savepoint);
     try {
-        for (DataSet *data : sets) {
-            if (data->ApplyUpdates(0) > 0)
-                throw EConfigError(QStringLiteral("{Объект не сохранен: база данных отклонила изменения.}"));
+        try {
+            for (DataSet *data : sets)
+                data->ApplyUpdates(0);
+        } catch (const EUpdateRefused &) {
+            throw EConfigError(QStringLiteral("{Объект не сохранен: база данных отклонила изменения.}"));
         }
         transaction.ReleaseSavepoint(savepoint);
         TBRSRV::CommitTransaction(transaction);

@@ -154,8 +154,8 @@ void TEditRecordF::OkClick()
         if (TempConfigF && FPanel)
             TempConfigF->DockDrop(FPanelName, false);
         data.Post();
-        if (data.ChangeCount() > 0 && data.ApplyUpdates(0) > 0)
-            return;
+        if (data.ChangeCount() > 0)
+            data.ApplyUpdates(0);
     } catch (const Exception &error) {
         ShowError(error);
         return;

@@ -442,8 +442,13 @@ bool TRecordEditorF::Save()
     }
     StoreFlags();
     FData.Post();
-    // A refusal has been shown by the data set's reconcile handler.
-    return FData.ApplyUpdates(-1) == 0;
+    try {
+        FData.ApplyUpdates(-1);
+    } catch (const EUpdateRefused &refusal) {
+        ShowError(refusal);
+        return false;
+    }
+    return true;
 }
 
 bool TRecordEditorF::BitBtn1Click(QObject *Sender)

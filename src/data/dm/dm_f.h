@@ -449,7 +449,8 @@ public:
     void MakeOfferCH(int OID, int CID, int Action);
     // The record of an order's deletion (action 4), made now from
     // OffersChangeDoc and written once the database has applied the
-    // deletion (offersAfterDelete); a refused deletion leaves none.
+    // deletion: a deletion refused and left pending keeps its record until
+    // an apply stores it; one undone leaves none.
     void MakeOfferDeletionCH(int OID, int CID);
 
     // The offers file cache: while its counter is above 0, the positions of a
@@ -673,6 +674,12 @@ private:
     void ReleaseOrderNumbers();
     std::vector<OfferChangeRecord> FDeletionRecords;
     void WriteDeletionRecords();
+    // The records of orders' field changes (action 6), made as the post
+    // checks them and written once the database has stored the change; a
+    // refused change keeps its record while the order's row still holds it.
+    std::vector<OfferChangeRecord> FChangeRecords;
+    void WriteChangeRecords();
+    void KeepPendingChangeRecords();
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
     bool FReplaying = false;
     int FLastPartID = 0;

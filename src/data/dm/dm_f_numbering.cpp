@@ -204,8 +204,15 @@ void TDM::StoreOffers(int MaxErrors)
     {
         // the lock the post of a number from a maximum took ends with its store
         const auto release = qScopeGuard([this] { ReleaseOrderNumbers(); });
-        offers->ApplyUpdates(MaxErrors);
+        try {
+            offers->ApplyUpdates(MaxErrors);
+        } catch (const EUpdateRefused &) {
+            KeepPendingChangeRecords();
+            throw;
+        }
     }
+    WriteChangeRecords();
+    WriteDeletionRecords();
     ReApplyUpdates();
 }
 

@@ -29,6 +29,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <functional>
 #include <utility>
@@ -120,11 +121,16 @@ void TDM::InstallOffersHandlers()
     offers->Events().AfterPost = [this](DataSet &DS) { offersAfterPost(DS); };
     // Refused changes of positions stay pending while their order is shown;
     // leaving the order sends them again, so a refusal shows once more
-    // instead of the change going unseen with the positions.
+    // instead of the change going unseen with the positions. Refused again,
+    // they are kept with their order and the user still moves on.
     offers->Events().BeforeScroll = [this](DataSet &DS) {
-        if (constructions->Active() && constructions->ChangeCount() > 0 && constructions->Provider() &&
-            !DS.IsEmpty() && DS.FieldByName(QStringLiteral("ID"))->AsInteger() == FModule.ConstructionsFilterPID)
+        if (!constructions->Active() || constructions->ChangeCount() == 0 || !constructions->Provider() ||
+            DS.IsEmpty() || DS.FieldByName(QStringLiteral("ID"))->AsInteger() != FModule.ConstructionsFilterPID)
+            return;
+        try {
             constructions->ApplyUpdates(-1);
+        } catch (const EUpdateRefused &) {
+        }
     };
     offers->SetOnFilterRecord([this](DataSet &DS) { return offersFilterRecord(DS); });
     for (DataSet *dataSet : {constructions, ostprofiles, OstProfilesHistory, OstProfilesProfiles})
@@ -176,6 +182,7 @@ void TDM::offersBeforeDelete(DataSet &DataSet)
 
 void TDM::offersAfterDelete(DataSet &DataSet)
 {
+    // A refused deletion raises here; its record waits with the pending delete.
     DataSet.ApplyUpdates(-1);
     ReApplyUpdates();
     WriteDeletionRecords();
@@ -275,18 +282,18 @@ void TDM::LogOfferFieldChanges(DataSet &DataSet)
         item->NamedItem(QStringLiteral("V2"))->SetText(ValueText(now));
     }
     if (changes)
-        MakeOfferCH(DataSet.FieldByName(QStringLiteral("ID"))->AsInteger(), -1, 6);
+        FChangeRecords.push_back(
+            TakeOfferCH(FModule, DataSet.FieldByName(QStringLiteral("ID"))->AsInteger(), -1, 6, constructions));
 }
 
 void TDM::offersAfterPost(DataSet &DataSet)
 {
+    const auto applyNextTime = qScopeGuard([this] { SkipOfferApplyOnce = false; });
     if (&DataSet == offers && !SkipOfferApplyOnce) {
         StoreOffers(-1);
     } else if (&DataSet != offers) {
-        DataSet.ApplyUpdates(-1);
-        ReApplyUpdates();
+        BROAfterPost(DataSet);
     }
-    SkipOfferApplyOnce = false;
     if (&DataSet == parts) {
         ReopenDS(*Parts_all);
         for (const auto &field : offers->Fields())
@@ -604,11 +611,26 @@ void TDM::MakeOfferDeletionCH(int OID, int CID)
     FDeletionRecords.push_back(TakeOfferCH(FModule, OID, CID, 4, constructions));
 }
 
-// The records of the orders whose deletion was applied; those of an order
-// still stored go, its deletion was refused.
+// After an apply that the database took whole: the records of the orders
+// whose deletion is now applied; an order still stored had its deletion
+// undone, and its record goes.
 void TDM::WriteDeletionRecords()
 {
     for (const OfferChangeRecord &record : std::exchange(FDeletionRecords, {}))
         if (!OfferRefersTo(QStringLiteral("ID"), record.OID))
             WriteOfferCH(FModule, record);
+}
+
+void TDM::WriteChangeRecords()
+{
+    for (const OfferChangeRecord &record : std::exchange(FChangeRecords, {}))
+        WriteOfferCH(FModule, record);
+}
+
+void TDM::KeepPendingChangeRecords()
+{
+    const bool pending = offers->Active() && !offers->IsEmpty() &&
+                         offers->RecordUpdateStatus() == UpdateStatus::Modified;
+    const int id = pending ? offers->FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+    std::erase_if(FChangeRecords, [id](const OfferChangeRecord &record) { return record.OID != id; });
 }

@@ -11,16 +11,17 @@
 #include "platform/dataset/field.h"
 #include "platform/dataset/reconcile_record.h"
 #include "platform/errors.h"
-#include "platform/message_dialog.h"
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
-// The renumbering trigger of positions refuses rows it changes itself. A row
-// another office holds is a refusal like any other, wherever it was met.
+// The renumbering trigger of positions refuses rows it changes itself: the
+// change stays pending, and nothing is told. A row another office holds is a
+// refusal like any other, wherever it was met.
 bool IsRenumberingRefusal(const EReconcileError &E)
 {
     return !E.LockConflict() && (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no"));
@@ -155,8 +156,10 @@ void TDM::BROBeforeApplyUpdates(DataSet &DataSet)
 ReconcileAction TDM::BROReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind Kind,
                                        ReconcileRecord &Record)
 {
-    if (IsRenumberingRefusal(E))
+    if (IsRenumberingRefusal(E)) {
+        Record.SetTold();
         return ReconcileAction::Skip;
+    }
     const ReconcileAction action = HandleReconcileError(DataSet, E, Kind, Record);
     // After Cancel, Abort or Refresh the user gave the change up.
     if (Kind != UpdateKind::Modify || Refused.DataSetName != DataSet.Name() || !KeepsUserValues(action))
@@ -177,8 +180,10 @@ ReconcileAction TDM::BROReconcileError(DataSet &DataSet, const EReconcileError &
 ReconcileAction TDM::constructionsReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind Kind,
                                                  ReconcileRecord &Record)
 {
-    if (IsRenumberingRefusal(E))
+    if (IsRenumberingRefusal(E)) {
+        Record.SetTold();
         return ReconcileAction::Skip;
+    }
     ReconcileMessages = AddStrValue(ReconcileMessages, E.Message(), QStringLiteral("\r"));
     return HandleReconcileError(DataSet, E, Kind, Record);
 }
@@ -195,7 +200,11 @@ void TDM::ReApplyUpdates()
         DataSet *target = findChild<DataSet *>(Refused.DataSetName, Qt::FindDirectChildrenOnly);
         if (!target || Refused.Entries.isEmpty())
             return;
-        ReplayRefused(*target, std::exchange(Refused.Entries, {}));
+        try {
+            ReplayRefused(*target, std::exchange(Refused.Entries, {}));
+        } catch (const EUpdateRefused &) {
+            // Refused again: the next round plays what was recorded anew.
+        }
     }
     if (Refused.Entries.isEmpty())
         return;
@@ -207,11 +216,10 @@ void TDM::ReApplyUpdates()
     // Given up: the list shows what the database holds.
     if (DataSet *target = findChild<DataSet *>(name, Qt::FindDirectChildrenOnly))
         target->CancelUpdates();
-    MessageDlg(FillPlaceholders(
-                   TranslateText(QStringLiteral("{Изменения записей %s набора данных %s не сохранены: их изменил "
-                                                "другой пользователь}.")),
-                   {ids.join(QStringLiteral(", ")), name}),
-               TMsgDlgType::mtWarning, mbOK);
+    throw EUpdateRefused(FillPlaceholders(TranslateText(QStringLiteral("{Изменения записей %s набора данных %s не "
+                                                                       "сохранены: их изменил другой пользователь}.")),
+                                          {ids.join(QStringLiteral(", ")), name}),
+                         int(ids.size()), false);
 }
 
 void TDM::ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entries)
@@ -240,7 +248,20 @@ void TDM::ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entri
 
 void TDM::BROAfterPost(DataSet &DataSet)
 {
-    DataSet.ApplyUpdates(-1);
+    try {
+        DataSet.ApplyUpdates(-1);
+    } catch (const EUpdateRefused &refusal) {
+        // The post holds when every refused change is a modification that
+        // the replay stores over the other user's row.
+        const bool replayed =
+            Refused.DataSetName == DataSet.Name() && Refused.Entries.size() == refusal.Count() &&
+            std::none_of(Refused.Entries.begin(), Refused.Entries.end(),
+                         [](const RefusedModification &entry) { return entry.Values.isEmpty(); });
+        ReApplyUpdates();
+        if (!replayed)
+            throw;
+        return;
+    }
     ReApplyUpdates();
 }
 

@@ -115,7 +115,8 @@ public:
     // another object, a calculation object of a catalogue record or a system
     // object (each refused with a warning unless DeleteAll). Links and object
     // go in one catalogue transaction, the price row after them. 1 when
-    // deleted, 0 otherwise; the user's Ignore on a warning clears
+    // deleted, 0 otherwise; a delete the database refuses raises
+    // (EUpdateRefused) with the links kept. The user's Ignore on a warning clears
     // ShowWarnings, which keeps later warnings of the same run silent.
     int DeleteGood(int ID, int PID, bool &ShowWarnings, bool DeleteAll);
     // The object's purchase price q in base units (decoded P_IN divided by

@@ -133,7 +133,8 @@ bool TDMC::DeleteGoodWithLinks(int ID)
         FbExecute(catalogue, QStringLiteral("delete from links where g_id = ?"), {ID});
         FbExecute(catalogue, QStringLiteral("delete from links where g_pid = ?"), {ID});
         goods->Delete();
-        if (goods->ApplyUpdates(0) > 0 || goods->ChangeCount() > 0) {
+        goods->ApplyUpdates(0);
+        if (goods->ChangeCount() > 0) {
             undo();
             return false;
         }

@@ -178,8 +178,10 @@ public:
     UpdateStatus RecordUpdateStatus() const;
     // Writes the logged changes. MaxErrors -1 allows every refusal: what the
     // database accepts stays written; with n >= 0 more than n refusals undo
-    // the whole apply. Refusals go to OnReconcileError. Returns their number.
-    int ApplyUpdates(int MaxErrors);
+    // the whole apply. Each refusal goes to OnReconcileError, which decides
+    // what becomes of the change; then the apply raises EUpdateRefused with
+    // the refusals' texts.
+    void ApplyUpdates(int MaxErrors);
     void CancelUpdates();
     // Takes the logged changes as settled without writing them.
     void MergeChangeLog();
@@ -275,9 +277,14 @@ private:
     // data_set_updates.cpp
     DataSetProvider &CheckProvider() const;
     std::vector<UpdateField> UpdateFields(std::vector<int> &slots) const;
-    ReconcileAction Reconcile(DataRow &row, const UpdateError &error, UpdateKind kind,
-                              const std::vector<UpdateField> &fields, const std::vector<int> &slots,
-                              std::vector<DataRow *> &dropped);
+    struct Reconciled {
+        ReconcileAction Action;
+        QString Message;
+        bool Told;
+    };
+    Reconciled Reconcile(DataRow &row, const UpdateError &error, UpdateKind kind,
+                         const std::vector<UpdateField> &fields, const std::vector<int> &slots,
+                         std::vector<DataRow *> &dropped);
     void OpenFromPacket(DataPacket packet);
     void CompileOrClear();
 

@@ -72,17 +72,17 @@ UpdateStatus DataSet::RecordUpdateStatus() const
     return UpdateStatus::Unmodified;
 }
 
-int DataSet::ApplyUpdates(int MaxErrors)
+void DataSet::ApplyUpdates(int MaxErrors)
 {
     CheckActive();
     CheckNotBusy();
     CheckBrowseMode();
     if (FChanges.Count() == 0)
-        return 0;
+        return;
     DataSetProvider &provider = CheckProvider();
     Fire(FEvents.BeforeApplyUpdates);
     if (FChanges.Count() == 0)
-        return 0;
+        return;
 
     UpdateRequest request;
     request.TableName = FUpdateTable;
@@ -119,19 +119,28 @@ int DataSet::ApplyUpdates(int MaxErrors)
             NotifyDataSetChanged();
         }
     };
-    int errors = 0;
+    QStringList refusals;
+    bool told = true;
     try {
         const UpdateResult result = provider.ApplyUpdates(request, MaxErrors);
         for (size_t i = 0; i < rows.size(); ++i)
             if (i < result.Applied.size() && result.Applied[i] && FChanges.Merged(rows[i]))
                 dropped.push_back(rows[i]);
-        errors = int(result.Errors.size());
-        reshaped = errors > 0;
+        reshaped = !result.Errors.empty();
+        bool aborted = false;
         for (const UpdateError &error : result.Errors) {
+            // After Abort the remaining refusals stay logged, unseen.
+            if (aborted) {
+                refusals << Exception(error.Message).Message();
+                told = false;
+                continue;
+            }
             DataRow &row = *rows[size_t(error.Index)];
             const UpdateKind kind = request.Updates[size_t(error.Index)].Kind;
-            if (Reconcile(row, error, kind, request.Fields, slots, dropped) == ReconcileAction::Abort)
-                break;
+            const Reconciled reconciled = Reconcile(row, error, kind, request.Fields, slots, dropped);
+            refusals << reconciled.Message;
+            told = told && reconciled.Told;
+            aborted = reconciled.Action == ReconcileAction::Abort;
         }
     } catch (...) {
         finish();
@@ -139,12 +148,15 @@ int DataSet::ApplyUpdates(int MaxErrors)
     }
     finish();
     Fire(FEvents.AfterApplyUpdates);
-    return errors;
+    // Whatever the handler chose for a refused change, the command that
+    // applied goes no further as if it were stored.
+    if (!refusals.isEmpty())
+        throw EUpdateRefused(refusals.join(u'\r'), int(refusals.size()), told);
 }
 
-ReconcileAction DataSet::Reconcile(DataRow &row, const UpdateError &error, UpdateKind kind,
-                                   const std::vector<UpdateField> &fields, const std::vector<int> &slots,
-                                   std::vector<DataRow *> &dropped)
+DataSet::Reconciled DataSet::Reconcile(DataRow &row, const UpdateError &error, UpdateKind kind,
+                                       const std::vector<UpdateField> &fields, const std::vector<int> &slots,
+                                       std::vector<DataRow *> &dropped)
 {
     const std::vector<QVariant> oldValues =
         kind == UpdateKind::Insert ? std::vector<QVariant>(slots.size()) : Pick(row.OldValues(), slots);
@@ -208,7 +220,7 @@ ReconcileAction DataSet::Reconcile(DataRow &row, const UpdateError &error, Updat
         }
         break;
     }
-    return action;
+    return {action, exception.Message(), record.Told()};
 }
 
 void DataSet::CancelUpdates()

@@ -105,6 +105,7 @@ ReconcileAction HandleReconcileError(DataSet &dataSet, const EReconcileError &er
     if (dialog)
         return dialog(dataSet, error, kind, record);
     const QString text = QStringLiteral("{Изменения не сохранены}: ") + error.Message();
+    record.SetTold();
     switch (MessageDlg(text, TMsgDlgType::mtError, mbIgnore | mbCancel | mbAbort)) {
     case mrCancel: return ReconcileAction::Cancel;
     case mrAbort: return ReconcileAction::Abort;

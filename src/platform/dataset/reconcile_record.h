@@ -66,6 +66,10 @@ public:
     // The database's row as it is now; NULL values when it no longer exists.
     QVariant CurValue(const QString &fieldName) const;
     bool RecordExists() const { return CurrentRow().has_value(); }
+    // The refusal was shown to the user (or needs no telling): the apply's
+    // failure then shows no second box.
+    void SetTold() { FTold = true; }
+    bool Told() const { return FTold; }
 
     // For the data set: the values the actions use.
     const std::vector<QVariant> &NewValues() const { return FNewValues; }
@@ -84,14 +88,19 @@ private:
     CurrentValues FCurrent;
     mutable bool FFetched = false;
     mutable std::optional<std::vector<QVariant>> FCurrentRow;
+    bool FTold = false;
 };
 
 using ReconcileErrorEvent =
     std::function<ReconcileAction(DataSet &dataSet, const EReconcileError &error, UpdateKind kind, ReconcileRecord &record)>;
 
-// The platform's reconcile dialog: shows the refusal and lets the user choose.
-// The user interface installs the dialog; without it the message helper asks
-// with the buttons Ignore (skip), Cancel (undo the change) and Abort.
+// The platform's reconcile dialog: shows the refusal and lets the user choose
+// what becomes of the refused change; the apply raises afterwards whatever
+// the choice. The user interface installs the dialog (which marks the record
+// told); without it the message helper asks with the buttons Ignore (skip),
+// Cancel (undo the change) and Abort. Where nobody answers, a dialog that
+// answers alone is installed and leaves the record untold, so the apply's
+// failure carries the refusal to the caller.
 ReconcileAction HandleReconcileError(DataSet &dataSet, const EReconcileError &error, UpdateKind kind,
                                      ReconcileRecord &record);
 ReconcileErrorEvent SetReconcileDialog(ReconcileErrorEvent dialog);

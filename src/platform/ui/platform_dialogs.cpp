@@ -216,6 +216,7 @@ void InstallPlatformDialogs()
         return OnMainThread<QString>([&] { return AskFileNameForSave(mask, description, fileName); });
     });
     SetReconcileDialog([](DataSet &dataSet, const EReconcileError &error, UpdateKind kind, ReconcileRecord &record) {
+        record.SetTold();
         return OnMainThread<ReconcileAction>([&] { return ShowReconcileErrorForm(dataSet, error, kind, record); });
     });
 }

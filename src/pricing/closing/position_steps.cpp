@@ -10,6 +10,7 @@
 #include "platform/fb/fb_transaction.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/saving/order_uniformity.h"
+#include "pricing/saving/position_apply.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -69,19 +70,7 @@ void DatabasePositionSteps::PostPosition()
 
 void DatabasePositionSteps::ApplyPositions()
 {
-    DataSet &rows = Positions();
-    // The refused row was shown by the reconcile step; the add must not go
-    // on as if it were stored, and says why (another office holding the
-    // order, say), so the user knows to try again.
-    DM->ReconcileMessages.clear();
-    if (rows.ChangeCount() > 0 && rows.ApplyUpdates(-1) > 0)
-        throw EDatabaseError(QStringLiteral("{Позиция не сохранена в заказе}!\r\r%s"),
-                             {std::exchange(DM->ReconcileMessages, {})});
-    try {
-        rows.RefreshRecord();
-    } catch (const Exception &) {
-        // The row is applied; a refresh that fails changes nothing of it.
-    }
+    ApplyPosition(Positions());
 }
 
 void DatabasePositionSteps::CancelPositions()

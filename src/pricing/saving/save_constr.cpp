@@ -27,6 +27,7 @@
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "pricing/saving/position_apply.h"
 #include "pricing/saving/save_record.h"
 #include "pricing/saving/writer_snapshot_fill.h"
 
@@ -322,7 +323,6 @@ void PricingPanel::SaveCurrdataToConstr(bool Suspended)
     const TableSwitches switches = DM->WriterTableSwitches();
     TECXMLParser &record = DM->SaveRecordDoc();
     BuildConstrSaveRecord(id, check, record, {FCalc, *DM->nvpos, qty, switches});
-    DM->SaveCurrNonStandartToBase();
     StoreProfileFingerprint(row, lines, 97);
     StoreProfileFingerprint(row, lines, 99);
 
@@ -337,16 +337,11 @@ void PricingPanel::SaveCurrdataToConstr(bool Suspended)
     F(row, "UnCheckCRC").SetAsInteger(0);
     row.Post();
 
-    if (!Suspended) {
-        // Committed before the writer starts: its no-wait transaction then
-        // meets no lock on the row.
-        row.ApplyUpdates(-1);
-        try {
-            row.RefreshRecord();
-        } catch (const Exception &) {
-            // The row is stored; a refresh that fails changes nothing of it.
-        }
-    }
+    // Committed before the writer starts: its no-wait transaction then meets
+    // no lock on the row. A refused row ends the save before its details.
+    if (!Suspended)
+        ApplyPosition(row);
+    DM->SaveCurrNonStandartToBase();
 
     WriterSnapshot snapshot;
     StoreCalcRowsForWriter(snapshot, id, FCalc.FullSpisok, row);

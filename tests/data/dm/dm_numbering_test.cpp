@@ -31,6 +31,8 @@ protected:
         Exec(Orders, order, {3, 1, 99, QStringLiteral("B1"), date(ThisYear), QVariant(), QVariant()});
         Exec(Orders, order, {4, 0, 40, QStringLiteral("40"), date(ThisYear), 18, QVariant()});
         Exec(Orders, order, {5, 3, 12, QStringLiteral("12"), date(ThisYear), 17, QVariant()});
+        // New orders take IDs after these.
+        Exec(Orders, QStringLiteral("set generator offers_id to 10"));
         const QString client = QStringLiteral("insert into clients (id, name, offercode, ftpid) values (?, ?, ?, ?)");
         Exec(Orders, client, {17, QStringLiteral("Первый"), QString(), QStringLiteral("F")});
         Exec(Orders, client, {18, QStringLiteral("Второй"), QString(), QStringLiteral("F")});

@@ -124,7 +124,7 @@ TEST_F(DMOffersTest, ARefusedPositionChangeIsSentAgainWhenItsOrderIsLeft)
     positions.FieldByName(QStringLiteral("QQ"))->SetAsInteger(7);
     positions.Post();
     dm->ReconcileMessages.clear();
-    EXPECT_EQ(positions.ApplyUpdates(-1), 1);
+    EXPECT_THROW(positions.ApplyUpdates(-1), EUpdateRefused);
     EXPECT_FALSE(dm->ReconcileMessages.isEmpty());
     EXPECT_EQ(positions.ChangeCount(), 1);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select qq from constructions where id = 12")).toInt(), 2);
@@ -206,6 +206,67 @@ TEST_F(DMOffersTest, OrdersAreMadeAndDeletedOnlyWithTheWindowsPermission)
     record.LoadFromBytesCompressed(data, 0, 0, 0);
     EXPECT_EQ(record.Root()->NamedItem(QStringLiteral("Action"))->AsInteger(), 4);
     EXPECT_EQ(record.Root()->NamedItem(QStringLiteral("CID"))->AsInteger(), 1);
+}
+
+// Another user holds the order while it is changed or deleted: the post or
+// delete raises, and its change record waits with the pending change; the
+// change stored later writes it, the change undone drops it.
+TEST_F(DMOffersTest, AChangeRecordIsWrittenOnlyOnceTheDatabaseStoredTheChange)
+{
+    const auto changeRemark = [](DataSet &Offers) {
+        Offers.Edit();
+        Offers.FieldByName(QStringLiteral("ZREM"))->SetAsString(QStringLiteral("mine"));
+        Offers.Post();
+    };
+    const auto deleteOrder = [](DataSet &Offers) { Offers.Delete(); };
+    const struct {
+        const char *What;
+        ReconcileAction Answer;
+        std::function<void(DataSet &)> Change;
+        const char *Stored; // after the later apply
+        const char *Value;  // what it gives then
+        int Records;        // of that order then
+        int Action;
+    } cases[] = {
+        {"changed, kept", ReconcileAction::Skip, changeRemark, "select zrem from offers where id = 2", "mine", 1, 6},
+        {"changed, undone", ReconcileAction::Cancel, changeRemark, "select zrem from offers where id = 2", "r", 0, 0},
+        {"deleted, kept", ReconcileAction::Skip, deleteOrder, "select count(*) from offers where id = 2", "0", 1, 4},
+        {"deleted, undone", ReconcileAction::Cancel, deleteOrder, "select count(*) from offers where id = 2", "1", 0, 0},
+    };
+    dm->AllowOfferDelete = true;
+    const QString records = QStringLiteral("select count(*) from offers_ch where oid = 2");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        Exec(Orders, QStringLiteral("delete from offers_ch"));
+        Exec(Orders, QStringLiteral("update or insert into offers (id, ztype, clientid, actdate, guid, zrem) "
+                                    "values (2, 0, 17, ?, '{G2}', 'r') matching (id)"),
+             {At(0, 0)});
+        ShowOrders(QStringLiteral("offers.ID in (1, 2)"));
+        GoTo(2);
+        const ReconcileErrorEvent previous = SetReconcileDialog(
+            [&c](DataSet &, const EReconcileError &, UpdateKind, ReconcileRecord &) { return c.Answer; });
+        {
+            FbConnection other;
+            other.SetDatabaseName(folder.Path(Orders));
+            other.SetUserName(QStringLiteral("SYSDBA"));
+            FbExecute(other.DefaultTransaction(), QStringLiteral("update offers set zrem = 'other' where id = 2"));
+            EXPECT_THROW(c.Change(*dm->offers), EUpdateRefused);
+            JoinWriter(WriterThread::Statistics);
+            EXPECT_EQ(Committed(Orders, records).toInt(), 0);
+            other.DefaultTransaction().Rollback();
+        }
+        SetReconcileDialog(previous);
+        dm->offersApplyUpdates(-1);
+        JoinWriter(WriterThread::Statistics);
+        EXPECT_EQ(Committed(Orders, QString::fromLatin1(c.Stored)).toString(), QString::fromLatin1(c.Value));
+        ASSERT_EQ(Committed(Orders, records).toInt(), c.Records);
+        if (c.Records == 0)
+            continue;
+        TECXMLParser record;
+        record.LoadFromBytesCompressed(
+            Committed(Orders, QStringLiteral("select data from offers_ch where oid = 2")).toByteArray(), 0, 0, 0);
+        EXPECT_EQ(record.Root()->NamedItem(QStringLiteral("Action"))->AsInteger(), c.Action);
+    }
 }
 
 TEST_F(DMOffersTest, VisitedOrdersComeBackFromTheFileCacheOnlyWhileItIsUsed)
@@ -353,7 +414,7 @@ TEST_F(DMOffersTest, PositionsFromTheFileCacheAreChangedAddedToAndDeletedAsStore
         SCOPED_TRACE(step.Step);
         ASSERT_TRUE(fromCache());
         step.Change();
-        EXPECT_EQ(positions.ApplyUpdates(0), 0);
+        EXPECT_NO_THROW(positions.ApplyUpdates(0));
         EXPECT_EQ(stored(step.Check).toString(), step.Stored.toString());
         // the order shown again from the cache, as it is stored
         ASSERT_TRUE(fromCache());

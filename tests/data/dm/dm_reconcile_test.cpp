@@ -59,7 +59,8 @@ TEST_F(DMReconcileTest, AKeptChangeIsPlayedAgainOverTheOtherUsersRow)
         int ExpectedH;
         int ExpectedW;
     };
-    // The other user set W to 300 (a different column) or H to 150 (the same one).
+    // The other user set W to 300 (a different column) or H to 150 (the same
+    // one). A change given up ends the post with the refusal.
     const Case cases[] = {
         {ReconcileAction::Skip, "w", 111, 300},
         {ReconcileAction::Merge, "w", 111, 300},
@@ -77,7 +78,13 @@ TEST_F(DMReconcileTest, AKeptChangeIsPlayedAgainOverTheOtherUsersRow)
                          (QLatin1String(c.OtherColumn) == QLatin1String("h") ? QStringLiteral(" = 150")
                                                                               : QStringLiteral(" = 300")) +
                          QStringLiteral(" where id = 1"));
-        UserSets("H", 111);
+        const bool givenUp = c.ExpectedH != 111;
+        try {
+            UserSets("H", 111);
+            EXPECT_FALSE(givenUp) << "the post went on";
+        } catch (const EUpdateRefused &refusal) {
+            EXPECT_TRUE(givenUp) << refusal.Message().toStdString();
+        }
         EXPECT_EQ(Stored("h").toInt(), c.ExpectedH);
         EXPECT_EQ(Stored("w").toInt(), c.ExpectedW);
         EXPECT_EQ(dm->Refused.Entries.size(), 0);
@@ -87,7 +94,7 @@ TEST_F(DMReconcileTest, AKeptChangeIsPlayedAgainOverTheOtherUsersRow)
 TEST_F(DMReconcileTest, AWideTextIsNotPlayedAgain)
 {
     Exec(Orders, QStringLiteral("update ostpanes set q = 7 where id = 1"));
-    UserSets("ZREM", QStringLiteral("мой текст"));
+    EXPECT_THROW(UserSets("ZREM", QStringLiteral("мой текст")), EUpdateRefused);
     ASSERT_EQ(dm->Ostpanes->FieldByName(QStringLiteral("ZREM"))->DataType(), FieldType::WideString);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(Stored("zrem").toString(), QStringLiteral("a"));
@@ -100,10 +107,15 @@ TEST_F(DMReconcileTest, AChangeRefusedEveryTimeIsReportedOnceAndDropped)
     Exec(Orders, QStringLiteral("create exception no_panes 'panes are locked'"));
     Exec(Orders, QStringLiteral("create trigger ostpanes_lock for ostpanes before update as begin "
                                 "exception no_panes; end"));
-    messages.clear();
-    UserSets("H", 111);
+    try {
+        UserSets("H", 111);
+        ADD_FAILURE() << "the post went on";
+    } catch (const EUpdateRefused &refusal) {
+        EXPECT_EQ(refusal.Message(),
+                  QStringLiteral("Изменения записей 1 набора данных Ostpanes не сохранены: их изменил другой пользователь."));
+        EXPECT_FALSE(refusal.Told());
+    }
     EXPECT_EQ(dialogs, 1 + TDM::MaxReplayRounds);
-    EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(dm->Refused.Entries.size(), 0);
     EXPECT_EQ(Stored("h").toInt(), 100);
     // The next apply of the list does not replay it again.
@@ -122,6 +134,8 @@ TEST_F(DMReconcileTest, TheRenumberingTriggerIsSkippedWithoutADialog)
         EXPECT_EQ(dm->BROReconcileError(*dm->Ostpanes, error, UpdateKind::Modify, record), ReconcileAction::Skip);
         EXPECT_EQ(dm->constructionsReconcileError(*dm->offers, error, UpdateKind::Modify, record),
                   ReconcileAction::Skip);
+        // nothing to tell: the apply's failure shows no box
+        EXPECT_TRUE(record.Told());
     }
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(dm->ReconcileMessages.isEmpty());

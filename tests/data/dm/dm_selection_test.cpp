@@ -72,6 +72,26 @@ TEST_F(DMSelectionTest, AGroupEditSetsEverySelectedOrder)
     EXPECT_EQ(messages.last(), QStringLiteral("Операция выполнена."));
 }
 
+// The database refuses the second order once: the group edit ends there,
+// without its success message or the change record of the refused order.
+TEST_F(DMSelectionTest, ARefusedOrderEndsTheGroupEditWithoutSuccess)
+{
+    Exec(Orders, QStringLiteral("create exception remarks_closed 'remarks are closed'"));
+    Exec(Orders, QStringLiteral("create trigger remarks_closed for offers before update as begin "
+                                "if (new.id = 3) then exception remarks_closed; end"));
+    rows = {Row(*dm->offers, 1), Row(*dm->offers, 3), Row(*dm->offers, 2)};
+    messages.clear();
+    EXPECT_THROW(dm->SetOfferValue(QStringLiteral("ZREM"), QStringLiteral("группа")), EUpdateRefused);
+    JoinWriter(WriterThread::Statistics);
+    EXPECT_EQ(Remark(1), QStringLiteral("группа"));
+    EXPECT_EQ(Remark(3), QStringLiteral("r"));
+    EXPECT_EQ(Remark(2), QStringLiteral("r"));
+    EXPECT_FALSE(messages.contains(QStringLiteral("Операция выполнена."))) << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(progressShown, 0);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers_ch where oid = 3")).toInt(), 0);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers_ch where oid = 1")).toInt(), 1);
+}
+
 TEST_F(DMSelectionTest, ASelectedOrderMissingFromTheListStopsTheEdit)
 {
     dm->SelectedOffers = {QStringLiteral("1"), QStringLiteral("99")};

@@ -103,7 +103,13 @@ TEST_F(DMCDelete, RefusedDeleteOfTheObjectKeepsItsLinksAndPrice)
     TDMC &module = Create();
     Answer = mrCancel; // the reconcile dialog: undo the change
     bool warnings = true;
-    EXPECT_EQ(module.DeleteGood(2, 0, warnings, true), 0);
+    try {
+        module.DeleteGood(2, 0, warnings, true);
+        ADD_FAILURE() << "the refused delete went on";
+    } catch (const EUpdateRefused &refusal) {
+        EXPECT_TRUE(refusal.Message().contains(QStringLiteral("kept"))) << refusal.Message().toStdString();
+        EXPECT_TRUE(refusal.Told());
+    }
     EXPECT_TRUE(ObjectExists(2));
     EXPECT_EQ(Count(dbCatalogue, QStringLiteral("select count(*) from links where g_id = 2 or g_pid = 2")), 2);
     EXPECT_EQ(Count(dbPrices, QStringLiteral("select count(*) from matprices where id = 2")), 1);

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/message_dialog.h"
 
 #include <QThread>
 
@@ -38,6 +39,17 @@ QStringList TemplateHolidays()
     for (int id = 1; id <= 20; ++id)
         rows << QStringLiteral("%1:h%1:%1").arg(id);
     return rows;
+}
+
+// The number of refusals the apply raised with, 0 when it raised none.
+int Refusals(DataSet &ds, int maxErrors)
+{
+    try {
+        ds.ApplyUpdates(maxErrors);
+    } catch (const EUpdateRefused &refusal) {
+        return refusal.Count();
+    }
+    return 0;
 }
 
 void SetName(DataSet &ds, int id, const QString &name)
@@ -105,7 +117,7 @@ TEST(DataSetProviderTest, PictureColumnsComeAsPictureFieldsAndStillWrite)
     ds->Edit();
     ds->FieldByName(QStringLiteral("IMG"))->SetAsBytes(QByteArray("\x89PNG", 4));
     ds->Post();
-    EXPECT_EQ(ds->ApplyUpdates(0), 0);
+    EXPECT_EQ(Refusals(*ds, 0), 0);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select img from holidays where id = 2")).toByteArray(),
               QByteArray("\x89PNG", 4));
 
@@ -138,7 +150,7 @@ TEST(DataSetProviderTest, ApplyWritesExactlyTheChangedRows)
         ds->FieldByName(QStringLiteral("IMG"))->SetAsBytes(QByteArray("\x00\x01\x02", 3));
         ds->Post();
         EXPECT_EQ(ds->ChangeCount(), 3);
-        EXPECT_EQ(ds->ApplyUpdates(-1), 0);
+        EXPECT_EQ(Refusals(*ds, -1), 0);
         EXPECT_EQ(ds->ChangeCount(), 0);
 
         QStringList expected = before;
@@ -170,7 +182,7 @@ TEST(DataSetProviderTest, KeyOnlyOverwritesWhereAllValuesRefuses)
     db.ChangeElsewhere(QStringLiteral("update holidays set name = 'theirs' where id in (7, 8)"));
 
     SetName(*byKey, 7, QStringLiteral("mine"));
-    EXPECT_EQ(byKey->ApplyUpdates(-1), 0);
+    EXPECT_EQ(Refusals(*byKey, -1), 0);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 7")).toString(), QStringLiteral("mine"));
 
     int calls = 0;
@@ -189,7 +201,7 @@ TEST(DataSetProviderTest, KeyOnlyOverwritesWhereAllValuesRefuses)
         return ReconcileAction::Skip;
     };
     SetName(*byAll, 8, QStringLiteral("mine"));
-    EXPECT_EQ(byAll->ApplyUpdates(-1), 1);
+    EXPECT_EQ(Refusals(*byAll, -1), 1);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(byAll->ChangeCount(), 1); // the refused change is kept
     EXPECT_EQ(byAll->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("mine"));
@@ -228,14 +240,14 @@ TEST(DataSetProviderTest, ARowHeldElsewhereIsWaitedForAMomentThenRefused)
         return ReconcileAction::Skip;
     };
     SetName(*holidays, 3, QStringLiteral("held"));
-    EXPECT_EQ(holidays->ApplyUpdates(-1), 1);
+    EXPECT_EQ(Refusals(*holidays, -1), 1);
     EXPECT_TRUE(conflict);
 
     std::thread release([&other] {
         QThread::msleep(100);
         other->DefaultTransaction().Commit();
     });
-    EXPECT_EQ(holidays->ApplyUpdates(-1), 0);
+    EXPECT_EQ(Refusals(*holidays, -1), 0);
     release.join();
     EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 3")).toString(), QStringLiteral("held"));
 }
@@ -273,7 +285,7 @@ TEST(DataSetProviderTest, EachReconcileChoiceDoesWhatItSays)
                 record.SetNewValue(QStringLiteral("NAME"), QStringLiteral("fixed"));
             return c.action;
         };
-        EXPECT_EQ(ds->ApplyUpdates(-1), 2);
+        EXPECT_EQ(Refusals(*ds, -1), 2);
         EXPECT_EQ(calls, c.calls) << int(c.action);
         EXPECT_EQ(ds->ChangeCount(), c.changesLeft) << int(c.action);
         ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 4));
@@ -316,7 +328,7 @@ TEST(DataSetProviderTest, RefusalsWithNoErrorsAllowedUndoTheWholeApply)
         EXPECT_FALSE(error.Message().isEmpty());
         return ReconcileAction::Skip;
     };
-    EXPECT_EQ(ds->ApplyUpdates(0), 1); // stops at the first refusal
+    EXPECT_EQ(Refusals(*ds, 0), 1); // stops at the first refusal
     EXPECT_EQ(refusedKind, UpdateKind::Insert);
     EXPECT_EQ(ds->ChangeCount(), 4);
     EXPECT_EQ(HolidaysNow(db), TemplateHolidays());
@@ -329,7 +341,7 @@ TEST(DataSetProviderTest, RefusalsWithNoErrorsAllowedUndoTheWholeApply)
 
     // All refusals allowed: the two good changes stand, the two refused stay logged.
     provider->SetAfterApplyUpdates([](DataSetProvider &p) { p.Transaction().CommitRetaining(); });
-    EXPECT_EQ(ds->ApplyUpdates(-1), 2);
+    EXPECT_EQ(Refusals(*ds, -1), 2);
     EXPECT_EQ(ds->ChangeCount(), 2);
     QStringList expected = TemplateHolidays();
     expected.replace(0, QStringLiteral("1:one:1"));
@@ -345,9 +357,67 @@ TEST(DataSetProviderTest, RefusalsWithNoErrorsAllowedUndoTheWholeApply)
     ds->Edit();
     ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(31);
     ds->Post();
-    EXPECT_EQ(ds->ApplyUpdates(0), 0);
+    EXPECT_EQ(Refusals(*ds, 0), 0);
     EXPECT_EQ(ds->ChangeCount(), 0);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select count(*) from holidays where id in (30, 31)")).toInt(), 2);
+}
+
+// Whatever the handler decides, an apply with refused rows raises with their
+// texts after the apply has ended; the failure is told when a dialog showed
+// every refusal, untold when one went unseen (no handler, or one that
+// answers alone).
+TEST(DataSetProviderTest, AnApplyWithRefusalsRaisesTheirTextsAfterItEnded)
+{
+    struct Case {
+        const char *Name;
+        ReconcileErrorEvent Handler;
+        bool Told;
+    };
+    QStringList shown;
+    const MessageDialogHandler previous = SetMessageDialogHandler([&shown](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        shown << text;
+        return int(mrIgnore);
+    });
+    const Case cases[] = {
+        {"no handler", nullptr, false},
+        {"platform dialog", HandleReconcileError, true},
+        {"answered alone", [](DataSet &, const EReconcileError &, UpdateKind, ReconcileRecord &) { return ReconcileAction::Skip; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        shown.clear();
+        DataSetDatabase db;
+        auto provider = db.Provider(AllHolidays, UpdateWhere::KeyOnly);
+        auto ds = db.Open(*provider);
+        SetName(*ds, 5, QStringLiteral("five"));
+        SetName(*ds, 6, QStringLiteral("gone"));
+        db.ChangeElsewhere(QStringLiteral("delete from holidays where id = 6"));
+        ds->Events().OnReconcileError = c.Handler;
+        int afterApply = 0;
+        ds->Events().AfterApplyUpdates = [&afterApply](DataSet &) { ++afterApply; };
+        try {
+            ds->ApplyUpdates(-1);
+            ADD_FAILURE() << "no refusal raised";
+        } catch (const EUpdateRefused &refusal) {
+            EXPECT_TRUE(refusal.Message().contains(QStringLiteral("Запись не найдена или изменена другим пользователем")))
+                << refusal.Message().toStdString();
+            EXPECT_EQ(refusal.Count(), 1);
+            EXPECT_EQ(refusal.Told(), c.Told);
+        }
+        EXPECT_EQ(afterApply, 1);
+        EXPECT_EQ(shown.size(), c.Told ? 1 : 0);
+        EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 5")).toString(), QStringLiteral("five"));
+        // A told refusal shows no second box; an untold one is shown.
+        try {
+            ds->ApplyUpdates(-1);
+            ADD_FAILURE() << "the skipped change was applied";
+        } catch (const EUpdateRefused &again) {
+            shown.clear();
+            ShowError(again);
+            EXPECT_EQ(shown.size(), c.Told ? 0 : 1);
+        }
+    }
+    SetMessageDialogHandler(previous);
 }
 
 TEST(DataSetProviderTest, RefreshAndSavedDataSetInABlob)
@@ -359,7 +429,7 @@ TEST(DataSetProviderTest, RefreshAndSavedDataSetInABlob)
     ds->SetFiltered(true);
     SetName(*ds, 12, QStringLiteral("twelve"));
     EXPECT_THROW(ds->Refresh(), EDatabaseError); // changes would be lost
-    EXPECT_EQ(ds->ApplyUpdates(-1), 0);
+    EXPECT_EQ(Refusals(*ds, -1), 0);
 
     db.ChangeElsewhere(QStringLiteral("update holidays set qty = 1.5 where id = 12"));
     ds->RefreshRecord();
@@ -375,7 +445,7 @@ TEST(DataSetProviderTest, RefreshAndSavedDataSetInABlob)
     ds->Edit();
     ds->FieldByName(QStringLiteral("IMG"))->SetAsBytes(saved);
     ds->Post();
-    EXPECT_EQ(ds->ApplyUpdates(-1), 0);
+    EXPECT_EQ(Refusals(*ds, -1), 0);
     DataSet copy;
     copy.LoadFromBytes(db.ValueNow(QStringLiteral("select img from holidays where id = 21")).toByteArray());
     copy.SetFilter(QStringLiteral("ID > 10"));
@@ -402,7 +472,7 @@ TEST(DataSetProviderTest, TriggerRefusalNamesItsException)
         seen = (error.Message() + error.Context()).toLower();
         return ReconcileAction::Cancel;
     };
-    EXPECT_EQ(ds->ApplyUpdates(-1), 1);
+    EXPECT_EQ(Refusals(*ds, -1), 1);
     EXPECT_TRUE(seen.contains(QStringLiteral("constructions_t_no"))) << seen.toStdString();
     EXPECT_EQ(ds->ChangeCount(), 0);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("h2"));
@@ -435,7 +505,7 @@ TEST(DataSetProviderTest, RefusedChangeReplayedOverFreshRows)
         }
         return ReconcileAction::Skip;
     };
-    EXPECT_EQ(ds->ApplyUpdates(-1), 1);
+    EXPECT_EQ(Refusals(*ds, -1), 1);
     ASSERT_EQ(recorded.size(), 2);
 
     ds->CancelUpdates();
@@ -445,7 +515,7 @@ TEST(DataSetProviderTest, RefusedChangeReplayedOverFreshRows)
     for (qsizetype i = 0; i < recorded.size(); i += 2)
         ds->FieldByName(recorded.at(i).toString())->SetAsString(recorded.at(i + 1).toString());
     ds->Post();
-    EXPECT_EQ(ds->ApplyUpdates(-1), 0);
+    EXPECT_EQ(Refusals(*ds, -1), 0);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select n from holidays where id = 9")).toInt(), 5);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select qty from holidays where id = 9")).toDouble(), 90.0);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select wname from holidays where id = 9")).toString(), QStringLiteral("ш9"));
@@ -492,7 +562,7 @@ TEST(DataSetProviderTest, LoadedDataSetOfAnotherTableIsRefused)
     DataSet own;
     own.SetProvider(provider.get());
     own.LoadFromBytes(holidays->SaveToBytes());
-    EXPECT_EQ(own.ApplyUpdates(-1), 0);
+    EXPECT_EQ(Refusals(own, -1), 0);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), QStringLiteral("four"));
 }
 
