@@ -50,7 +50,17 @@ protected:
         positions.Edit();
         positions.FieldByName(QLatin1String(Column))->SetValue(Value);
         positions.Post();
-        return positions.ApplyUpdates(-1);
+        return Refused(positions);
+    }
+    // Applies the changes: the number of refused ones.
+    static int Refused(DataSet &Changed)
+    {
+        try {
+            Changed.ApplyUpdates(-1);
+            return 0;
+        } catch (const EUpdateRefused &refusal) {
+            return refusal.Count();
+        }
     }
     QVariant Stored(const char *Column)
     {
@@ -158,7 +168,7 @@ TEST_F(DMStationsTest, APositionIsNotStoredIntoAnOrderDeletedMeanwhile)
     positions.Append();
     positions.FieldByName(QStringLiteral("PID"))->SetAsInteger(1);
     positions.Post();
-    EXPECT_EQ(positions.ApplyUpdates(-1), 1);
+    EXPECT_EQ(Refused(positions), 1);
     EXPECT_EQ(Save("RPOS", QStringLiteral("b")), 1);
     EXPECT_EQ(refusals.size(), 2);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 2);

@@ -217,10 +217,10 @@ TEST(DataSetProviderTest, AMomentFinerThanAMillisecondStillFindsItsRow)
     auto provider = db.Provider(AllHolidays);
     auto ds = db.Open(*provider);
     SetName(*ds, 4, QStringLiteral("mine"));
-    EXPECT_EQ(ds->ApplyUpdates(-1), 0);
+    EXPECT_EQ(Refusals(*ds, -1), 0);
     db.ChangeElsewhere(QStringLiteral("update holidays set zdate = '2025-01-02 10:00:00.1244' where id = 4"));
     SetName(*ds, 4, QStringLiteral("again"));
-    EXPECT_EQ(ds->ApplyUpdates(-1), 1);
+    EXPECT_EQ(Refusals(*ds, -1), 1);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), QStringLiteral("mine"));
 }
 
@@ -298,7 +298,7 @@ TEST(DataSetProviderTest, EachReconcileChoiceDoesWhatItSays)
         // A kept change went over the row as it is now: the next apply
         // stores it beside the other user's change.
         if (c.action == ReconcileAction::Skip || c.action == ReconcileAction::Correct) {
-            EXPECT_EQ(ds->ApplyUpdates(-1), 1) << int(c.action);
+            EXPECT_EQ(Refusals(*ds, -1), 1) << int(c.action);
             EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), c.name);
             EXPECT_EQ(db.ValueNow(QStringLiteral("select qty from holidays where id = 4")).toDouble(), 77);
         }
