@@ -201,9 +201,10 @@ INSERT INTO GOODS (ID, MAT_NAME, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, MATGROUP1, P
 
 /* The additions a dealer sells with a window, each priced by its object
    (the addition's name + "_Объект"): sills and drips by the metre of their
-   length, slopes by the metre along the top and both sides of their
-   opening (its width and height), a mosquito net and delivery by the
-   piece. */
+   length, slopes by the metre along the top and both sides of the window:
+   its width and twice its height, the tallest frame's when the window has
+   several (both jambs of a balcony block's step are then covered), a
+   mosquito net and delivery by the piece. */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
   SELECT gen_id(GOODS_ID, 1), TRIM(o.N) || '_Объект', TRIM(o.A), TRIM(o.E), o.T, TRIM(o.U), 0, 4, o.P, 0, 0, c.ID
   FROM (SELECT 'Подоконник ПВХ 250' N, 'ПД-250' A, '[ДЛИНА]' E, 1000 T, 'м' U, 550 P, 'Доборные элементы' F
@@ -211,7 +212,8 @@ INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRI
         UNION ALL SELECT 'Подоконник ПВХ 400', 'ПД-400', '[ДЛИНА]', 1000, 'м', 800, 'Доборные элементы' FROM RDB$DATABASE
         UNION ALL SELECT 'Отлив оцинкованный 150', 'ОТ-150', '[ДЛИНА]', 1000, 'м', 260, 'Доборные элементы'
                   FROM RDB$DATABASE
-        UNION ALL SELECT 'Откос ПВХ', 'ОК-ПВХ', '[ШИРИНА]+2*[ВЫСОТА]', 1000, 'м', 380, 'Доборные элементы'
+        UNION ALL SELECT 'Откос ПВХ', 'ОК-ПВХ', '[ДЛИНА]+2*MAX([ВЫСОТА1];[ВЫСОТА2];[ВЫСОТА3])', 1000, 'м', 380,
+                         'Доборные элементы'
                   FROM RDB$DATABASE
         UNION ALL SELECT 'Москитная сетка', 'МС', '1', 1, 'шт', 1200, 'Доборные элементы' FROM RDB$DATABASE
         UNION ALL SELECT 'Доставка', 'ДОСТ', '1', 1, 'шт', 1500, 'Услуги' FROM RDB$DATABASE) o,
@@ -223,23 +225,26 @@ INSERT INTO KOMLCAT (ID, PID, NAME, SORTID, HID) VALUES (gen_id(KOMLCAT_ID, 1), 
 INSERT INTO KOMLCAT (ID, PID, NAME, SORTID, HID) VALUES (gen_id(KOMLCAT_ID, 1), 0, 'Услуги', 3, 0);
 
 /* Types: 1 a piece by length and width (the dialog asks up to MAXL long and
-   MAXW wide); 5 an item on a sash, or on an opening of sizes typed by hand,
-   that its object measures by [ШИРИНА] and [ВЫСОТА] (MAXL 7 offers the
-   openings that hold a sash); 2 goods or a service of the order. */
-INSERT INTO KOMPL (ID, PID, NAME, TIP, MAT, ZDESC, MAXL, MAXW, DEMONT, SORTID, NSID, HIA, TEXTDSC)
-  SELECT gen_id(KOMPL_ID, 1), f.ID, TRIM(k.N), k.T, TRIM(k.M), TRIM(k.D), k.L, k.W, 0, k.O, 0, 0, TRIM(k.X)
+   MAXW wide, the length starting at the window's width, which it follows
+   when placed "По ширине"; SNAME1 captions a length that stands for more);
+   5 an item on a sash, or on an opening of sizes typed by hand, that its
+   object measures by [ШИРИНА] and [ВЫСОТА] (MAXL 7 offers the openings that
+   hold a sash); 2 goods or a service of the order. */
+INSERT INTO KOMPL (ID, PID, NAME, TIP, MAT, ZDESC, MAXL, MAXW, DEMONT, SORTID, NSID, HIA, TEXTDSC, SNAME1)
+  SELECT gen_id(KOMPL_ID, 1), f.ID, TRIM(k.N), k.T, TRIM(k.M), TRIM(k.D), k.L, k.W, 0, k.O, 0, 0, TRIM(k.X), TRIM(k.S)
   FROM (SELECT 'Подоконник ПВХ 250' N, 1 T, 'ПД-250' M, 'подоконник' D, 2500 L, 250 W, 1 O,
-               'Подоконники и отливы' F, 'Подоконник ПВХ белый шириной до 250 мм.' X FROM RDB$DATABASE
+               'Подоконники и отливы' F, 'Подоконник ПВХ белый шириной до 250 мм.' X,
+               CAST(NULL AS VARCHAR(60)) S FROM RDB$DATABASE
         UNION ALL SELECT 'Подоконник ПВХ 400', 1, 'ПД-400', 'подоконник', 2500, 400, 2, 'Подоконники и отливы',
-                         'Подоконник ПВХ белый шириной до 400 мм.' FROM RDB$DATABASE
+                         'Подоконник ПВХ белый шириной до 400 мм.', NULL FROM RDB$DATABASE
         UNION ALL SELECT 'Отлив оцинкованный 150', 1, 'ОТ-150', 'отлив', 2500, 150, 3, 'Подоконники и отливы',
-                         'Отлив из оцинкованной стали с полимерным покрытием.' FROM RDB$DATABASE
-        UNION ALL SELECT 'Откос ПВХ', 5, 'ОК-ПВХ', 'откос', 7, 0, 4, 'Откосы и сетки',
-                         'Откосы из сэндвич-панели ПВХ.' FROM RDB$DATABASE
+                         'Отлив из оцинкованной стали с полимерным покрытием.', NULL FROM RDB$DATABASE
+        UNION ALL SELECT 'Откос ПВХ', 1, 'ОК-ПВХ', 'откос', 6000, 0, 4, 'Откосы и сетки',
+                         'Откосы из сэндвич-панели ПВХ по верху и бокам окна.', 'Ширина окна' FROM RDB$DATABASE
         UNION ALL SELECT 'Москитная сетка', 5, 'МС', 'сетка', 7, 0, 5, 'Откосы и сетки',
-                         'Рамочная москитная сетка на створку.' FROM RDB$DATABASE
+                         'Рамочная москитная сетка на створку.', NULL FROM RDB$DATABASE
         UNION ALL SELECT 'Доставка', 2, 'ДОСТ', 'услуга', 0, 0, 6, 'Услуги',
-                         'Доставка заказа по городу.' FROM RDB$DATABASE) k,
+                         'Доставка заказа по городу.', NULL FROM RDB$DATABASE) k,
        KOMLCAT f
   WHERE f.NAME = k.F;
 

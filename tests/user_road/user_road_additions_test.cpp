@@ -293,13 +293,14 @@ QList<Addition> CatalogueAdditions()
     return additions;
 }
 
-// The user adds the addition as its dialog asks: a length of 1000, opening 1
-// ticked, or (Manual) the opening's sizes typed; a plain one as it comes.
+// The user adds the addition as its dialog asks: a piece by length at the
+// window's width that it starts with, placed "По ширине", opening 1 ticked,
+// or (Manual) the opening's sizes typed; a plain one as it comes.
 void AddAsAsked(TCtrl &Panel, const Addition &A, bool Manual)
 {
     AddAddition(Panel, A.Name, [&](TSetAllKomplF &Dialog) {
         if (A.Type == 1)
-            Type(Named<QDoubleSpinBox>(Dialog, "SpinBoxP1"), QStringLiteral("1000"));
+            Named<QRadioButton>(Dialog, "RadioButtonAL1")->click();
         if (A.Type < 3 || A.Type == 7)
             return;
         if (Manual) {
@@ -334,8 +335,9 @@ QList<long> Measures(const QString &Name)
 // Every addition of the starter catalogue on the library's turn-tilt window,
 // each as its dialog asks (those placed on an opening once on opening 1 and,
 // where the dialog offers it, once on an opening of 700 x 1400 typed by
-// hand), is priced by "Цена" without a message. The slope runs along the
-// top and both sides of its opening.
+// hand), is priced by "Цена" without a message. The sill and the slope are
+// measured on the whole window, not on its sash: the sill along its width,
+// the slope along the top and both sides.
 TEST(UserRoadAdditions, EveryStarterAdditionIsPricedOnAStarterWindow)
 {
     DesignNewOrder(
@@ -360,8 +362,27 @@ TEST(UserRoadAdditions, EveryStarterAdditionIsPricedOnAStarterWindow)
                 for (lines.First(); !lines.Eof(); lines.Next())
                     EXPECT_GT(lines.FieldByName(QStringLiteral("PPrice"))->AsFloat(), 0)
                         << lines.FieldByName(QStringLiteral("NAME"))->AsString().toStdString();
-                // The sash of 584 x 1284, and the opening typed.
-                EXPECT_EQ(Measures(QStringLiteral("Откос ПВХ")), (QList<long>{584 + 2 * 1284, 700 + 2 * 1400}));
+                EXPECT_EQ(Measures(QStringLiteral("Подоконник ПВХ 250")), QList<long>{700});
+                EXPECT_EQ(Measures(QStringLiteral("Откос ПВХ")), QList<long>{700 + 2 * 1400});
+            });
+        },
+        [](MessageLog &messages) { EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString(); });
+}
+
+// The slope of the library's balcony block runs along its top and both
+// sides of its taller frame, the door's: the window's side over the step and
+// the door's jamb under it make up that height.
+TEST(UserRoadAdditions, TheSlopeOfABalconyBlockRunsAlongItsTopAndTheDoorsHeightOnBothSides)
+{
+    DesignNewOrder(
+        [](TForm1 &designer, MessageLog &messages) {
+            LoadFromLibrary(designer, messages, "Балконный блок: дверь 700 x 2100 и окно 1200 x 1400");
+            CalculateAndAdd(designer, [&](TCtrl &panel) {
+                AddAsAsked(panel, {QStringLiteral("Откос ПВХ"), 1}, false);
+                messages.Texts.clear();
+                Named<QToolButton>(panel, "ButtonPrice0")->click();
+                EXPECT_EQ(messages.Texts.size(), 1) << messages.Texts.join(u'\n').toStdString();
+                EXPECT_EQ(Measures(QStringLiteral("Откос ПВХ")), QList<long>{1900 + 2 * 2100});
             });
         },
         [](MessageLog &messages) { EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString(); });
