@@ -445,7 +445,9 @@ TEST_F(TwoUsersTest, PaymentsOfBothUsersToOneOrderAreAllKept)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from pays where offers_id = 1")).toInt(), 5);
 }
 
-TEST_F(TwoUsersTest, AClientAssignedWhileTheOtherUserEditsTheOrderKeepsBothChanges)
+// The order changed underneath is refused once; the change the user keeps
+// goes over the other user's, and the next apply stores both.
+TEST_F(TwoUsersTest, AClientAssignedWhileTheOtherUserEditsTheOrderIsRefusedOnceAndKeptOverTheirChange)
 {
     EditOrder(1, 6);
     other->offers->Locate(QStringLiteral("ID"), 1);
@@ -454,7 +456,9 @@ TEST_F(TwoUsersTest, AClientAssignedWhileTheOtherUserEditsTheOrderKeepsBothChang
     other->offers->Post();
     dm->offers->FieldByName(QStringLiteral("ClientID"))->SetAsInteger(6);
     SetClientData(*dm);
-    dm->offers->Post();
+    EXPECT_THROW(dm->offers->Post(), EUpdateRefused);
+    EXPECT_NE(Stored(QStringLiteral("clientid"), 1).toInt(), 6);
+    dm->offersApplyUpdates(-1);
     EXPECT_EQ(Stored(QStringLiteral("clientid"), 1).toInt(), 6);
     EXPECT_EQ(Stored(QStringLiteral("customertel"), 1).toString(), QStringLiteral("777"));
     EXPECT_EQ(Stored(QStringLiteral("zrem"), 1).toString(), QStringLiteral("theirs"));

@@ -229,6 +229,9 @@ TEST_F(OfferRecalcTest, RecalculatingTwoOrdersRecordsStartAndEndOfEachAndOneSumm
 TEST_F(OfferRecalcTest, BothFittingsProposeTheTotalWithEveryDigitAndAcceptingItIsNoSmallerSum)
 {
     Exec(Orders, QStringLiteral("update constructions set zsumb = 135071.48 where id = 21"));
+    // read again, as the user would see the sum that was stored
+    dm->offers->Close();
+    dm->offers->Open();
     QStringList proposed;
     const InputQueryHandler previous = SetInputQueryHandler([&proposed](const QString &, const QString &, QString &value) {
         proposed << value;

@@ -439,18 +439,23 @@ TEST_F(OffersWindowTest, TheClientCellsButtonFollowsTheCurrentOrderAndPicksItsCl
 {
     Window().PageControl1->setCurrentWidget(Window().OTab);
     DBGrid &grid = *Window().cxGridOffers;
+    // The one row whose client cell holds the button (-1 for none, -2 for several).
     const auto buttonRow = [&grid] {
         const int column = grid.Model()->ColumnOf(QStringLiteral("ClientName"));
+        int found = -1;
         for (int row = 0; row < grid.Model()->rowCount(); ++row)
             if (QWidget *cell = grid.View()->indexWidget(grid.Model()->index(row, column)))
-                if (cell->findChild<QToolButton *>(QStringLiteral("ClientNameButton")))
-                    return row;
-        return -1;
+                if (cell->parentWidget() == grid.View()->viewport() &&
+                    cell->findChild<QToolButton *>(QStringLiteral("ClientNameButton")))
+                    found = found == -1 ? row : -2;
+        return found;
     };
-    for (const int id : {4, 2}) {
+    for (const int id : {4, 2, 1, 2}) {
         ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), id));
-        EXPECT_EQ(buttonRow(), grid.View()->currentIndex().row()) << id;
+        EXPECT_EQ(buttonRow(), grid.Model()->CurrentRow()) << id;
     }
+    Window().RefreshA->trigger();
+    EXPECT_EQ(buttonRow(), grid.Model()->CurrentRow()) << "after a refresh";
     auto *button = grid.View()->findChild<QToolButton *>(QStringLiteral("ClientNameButton"));
     ASSERT_NE(button, nullptr);
     bool picked = false;

@@ -4,7 +4,6 @@
 #include "platform/ui/db_grid.h"
 
 #include <QHBoxLayout>
-#include <QItemSelectionModel>
 #include <QTableView>
 #include <QToolButton>
 
@@ -14,8 +13,8 @@ GridCellButton::GridCellButton(DBGrid &Grid, const QString &FieldName, std::func
     , FFieldName(FieldName)
     , FClick(std::move(Click))
 {
-    QTableView *view = FGrid.View();
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Place(); });
+    // The current row is the data set's, which the row indicator shows.
+    connect(FGrid.Model(), &DataSetModel::CurrentRowChanged, this, [this] { Place(); });
     connect(FGrid.Model(), &QAbstractItemModel::modelReset, this, [this] { Place(); });
     connect(FGrid.Model(), &QAbstractItemModel::layoutChanged, this, [this] { Place(); });
     Place();
@@ -24,16 +23,26 @@ GridCellButton::GridCellButton(DBGrid &Grid, const QString &FieldName, std::func
 void GridCellButton::Place()
 {
     QTableView *view = FGrid.View();
-    if (FCell.isValid())
-        view->setIndexWidget(FCell, nullptr);
-    FCell = QPersistentModelIndex();
     const int column = FGrid.Model()->ColumnOf(FFieldName);
-    const int row = view->currentIndex().row();
-    if (column < 0 || row < 0)
+    // Looked for in the whole column: inserted, removed and sorted rows may
+    // have moved the cell it stands in. The view deletes it later, so a click
+    // on it may be what moved the row; hidden now, it never shows twice.
+    if (FHolder && column >= 0) {
+        for (int row = 0; row < FGrid.Model()->rowCount(); ++row) {
+            const QModelIndex cell = FGrid.Model()->index(row, column);
+            if (view->indexWidget(cell) == FHolder) {
+                FHolder->hide();
+                view->setIndexWidget(cell, nullptr);
+                break;
+            }
+        }
+    }
+    const int row = FGrid.Model()->CurrentRow();
+    if (column < 0 || row < 0 || row >= FGrid.Model()->rowCount())
         return;
-    FCell = FGrid.Model()->index(row, column);
     // the cell's text shows through the holder, the button sits at its end
     auto *holder = new QWidget;
+    FHolder = holder;
     auto *layout = new QHBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
@@ -43,5 +52,5 @@ void GridCellButton::Place()
     button->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(button);
     connect(button, &QToolButton::clicked, this, [this] { FClick(); });
-    view->setIndexWidget(FCell, holder);
+    view->setIndexWidget(FGrid.Model()->index(row, column), holder);
 }

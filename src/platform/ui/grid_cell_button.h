@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class DBGrid;
+class QWidget;
 
 // A button at the right end of one column's cell in the grid's current row,
 // the cell's own picker (named the field's name + "Button"): a click runs
@@ -21,5 +22,5 @@ private:
     DBGrid &FGrid;
     QString FFieldName;
     std::function<void()> FClick;
-    QPersistentModelIndex FCell;
+    QPointer<QWidget> FHolder;
 };

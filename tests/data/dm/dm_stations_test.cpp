@@ -138,7 +138,7 @@ TEST_F(DMStationsTest, AnOrderSavedByAnotherStationMeanwhileIsRefused)
     Exec(Orders, QStringLiteral("update offers set zrem = 'other' where id = 1"));
     dm->offers->Edit();
     dm->offers->FieldByName(QStringLiteral("NOTEXT"))->SetAsString(QStringLiteral("mine"));
-    dm->offers->Post();
+    EXPECT_THROW(dm->offers->Post(), EUpdateRefused);
     EXPECT_EQ(refusals.size(), 1);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select zrem from offers where id = 1")).toString(),
               QStringLiteral("other"));
