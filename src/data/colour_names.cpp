@@ -16,3 +16,8 @@ QString GroupedColourName(const QString &Stored)
 {
     return IsWhiteColourName(Stored) ? WhiteColourName() : Stored;
 }
+
+QString ShownColourName(const QString &Stored)
+{
+    return IsWhiteColourName(Stored) ? TranslateText(QStringLiteral("{Белый}")) : Stored;
+}

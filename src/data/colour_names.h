@@ -13,3 +13,6 @@ bool IsWhiteColourName(const QString &Name);
 // The colour name positions are grouped by: white stored in any language
 // is one colour.
 QString GroupedColourName(const QString &Stored);
+
+// A stored colour name as the user's language shows it.
+QString ShownColourName(const QString &Stored);

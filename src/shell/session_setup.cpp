@@ -3,6 +3,7 @@
 #include "calc/datamodule/dmr.h"
 #include "calc/stored/recalc_session.h"
 #include "data/brsrv.h"
+#include "data/colour_names.h"
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
 #include "data/settings/proxy_settings.h"
@@ -26,6 +27,7 @@
 #include "foundation/ui/show_xml_f.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/platform_dialogs.h"
 #include "reports/report_start.h"
@@ -461,6 +463,11 @@ void InstallUiHandlers()
     RegisterOfficeReportExports();
     // no grid shows money to a user barred from prices
     DBGrid::SetWithheldFieldRule([](const Field &Column) { return MoneyWithheld(Column); });
+    // colours are stored untranslated and shown in the user's language
+    DataSetModel::SetShownTextRule([](const Field &Column, const QString &Text) {
+        return Column.FieldName().compare(QLatin1String("ColorName"), Qt::CaseInsensitive) == 0 ? ShownColourName(Text)
+                                                                                                  : Text;
+    });
     static InpPswPrompt passwordPrompt;
     SetAccessPasswordPrompt(&passwordPrompt);
     SetDictReserveId([](const QString &TableName) {

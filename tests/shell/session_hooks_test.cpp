@@ -9,12 +9,18 @@
 #include "data/dmc/dmc.h"
 #include "data/maintenance/clear_thread.h"
 #include "designer/ui/vbm1.h"
+#include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "offers/ui/dict_ctrl_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/ui/data_set_model.h"
+#include "platform/ui/data_source.h"
 #include "reports/report_start.h"
 #include "shell/login_f.h"
+#include "shell/session_setup.h"
 
 #include <QAction>
 #include <QImage>
@@ -77,4 +83,37 @@ TEST(SessionHooks, TheSessionAnswersWhatItsWindowsAndModulesAsk)
     });
     WaitForClearThread();
     FreeBRSRV();
+}
+
+// Colours are stored under their untranslated names; every grid shows them in
+// the user's language, and other texts as they are.
+TEST(SessionHooks, GridsShowAStoredColourInTheUsersLanguage)
+{
+    InstallUiHandlers();
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    LoadLanguageResource(QStringLiteral("LNG"));
+    DataSet positions;
+    positions.FieldDefs().Add(QStringLiteral("ColorName"), FieldType::WideString, 40);
+    positions.FieldDefs().Add(QStringLiteral("POS"), FieldType::WideString, 40);
+    positions.CreateDataSet();
+    for (const char *stored : {"Белый", "Weiß", "Дуб"}) {
+        positions.Append();
+        positions.FieldByName(QStringLiteral("ColorName"))->SetAsString(QString::fromUtf8(stored));
+        positions.FieldByName(QStringLiteral("POS"))->SetAsString(QStringLiteral("Белый"));
+        positions.Post();
+    }
+    DataSource source;
+    source.SetDataSet(&positions);
+    DataSetModel model;
+    model.SetSource(&source);
+    const auto shown = [&model](int row, const char *field) {
+        return model.data(model.index(row, model.ColumnOf(QLatin1String(field))), Qt::DisplayRole).toString();
+    };
+    for (const auto &[language, white] : {std::pair{"de", "Weiß"}, std::pair{"ru", "Белый"}}) {
+        SetCurrentLanguage(QString::fromLatin1(language));
+        EXPECT_EQ(shown(0, "ColorName"), QString::fromUtf8(white)) << language;
+        EXPECT_EQ(shown(1, "ColorName"), QString::fromUtf8(white)) << language;
+        EXPECT_EQ(shown(2, "ColorName"), QStringLiteral("Дуб")) << language;
+        EXPECT_EQ(shown(0, "POS"), QStringLiteral("Белый")) << language;
+    }
 }

@@ -186,12 +186,28 @@ bool DataSetModel::MoveTo(int row)
     }
 }
 
+namespace {
+
+DataSetModel::ShownTextRule &ShownText()
+{
+    static DataSetModel::ShownTextRule rule;
+    return rule;
+}
+
+} // namespace
+
+void DataSetModel::SetShownTextRule(ShownTextRule rule)
+{
+    ShownText() = std::move(rule);
+}
+
 QString DataSetModel::DisplayText(const Field &field, const QVariant &value)
 {
     if (IsNumeric(field.DataType()) && !field.DisplayFormat().isEmpty() && !IsNullValue(value))
         return FormatNumberMask(field.DisplayFormat(), value.toDouble(), FieldFormats().DecimalSeparator,
                                 FieldFormats().ThousandSeparator);
-    return EditText(field, value);
+    const QString text = EditText(field, value);
+    return ShownText() ? ShownText()(field, text) : text;
 }
 
 QString DataSetModel::EditText(const Field &field, const QVariant &value)

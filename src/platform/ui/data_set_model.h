@@ -48,6 +48,10 @@ public:
     // The text a value of the field shows in a cell: with the field's display
     // format when it has one.
     static QString DisplayText(const Field &field, const QVariant &value);
+    // Turns a text field's stored value into what the grids show (a name
+    // stored untranslated shown in the user's language); none by default.
+    using ShownTextRule = std::function<QString(const Field &field, const QString &text)>;
+    static void SetShownTextRule(ShownTextRule rule);
     // The text an editor of the cell starts from: without the display format,
     // so that it reads back as the value.
     static QString EditText(const Field &field, const QVariant &value);
