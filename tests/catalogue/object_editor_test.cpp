@@ -383,6 +383,32 @@ TEST_F(ObjectEditorTest, ARefusedLinkStopsTheSaveWithNothingApplied)
     EXPECT_EQ(Stored(QStringLiteral("select count(*) from links where g_pid = 11")).toInt(), 1);
 }
 
+// The prices database refuses the price row once: the form keeps the amounts
+// the user sees, and the next save stores them once encoded, not twice.
+TEST_F(ObjectEditorTest, ARefusedPriceRowKeepsTheAmountsAsShownForTheNextSave)
+{
+    Exec(dbCatalogue, QStringLiteral("update goods set goodp_in = ? where id = 10"), {EncodeStoredValue(5)});
+    Exec(dbPrices, QStringLiteral("create exception e_refused 'refused'"));
+    Exec(dbPrices, QStringLiteral("create trigger prices_refused for matprices before insert as begin "
+                                  "exception e_refused; end"));
+    TEditObjectF &form = Edit(10);
+    ASSERT_TRUE(form.MatPrices->Active());
+    Answer = mrAbort;
+    form.OKButton->click();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(Messages.isEmpty());
+    EXPECT_DOUBLE_EQ(form.MatPrices->FieldByName(QStringLiteral("P_IN1"))->AsFloat(), 5);
+
+    Exec(dbPrices, QStringLiteral("drop trigger prices_refused"));
+    Messages.clear();
+    Answer = mrOk;
+    form.OKButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(DecodeStoredValue(Committed(dbPrices, QStringLiteral("select p_in1 from matprices where id = 10"))
+                                           .toDouble()),
+                     5);
+}
+
 TEST_F(ObjectEditorTest, TheWindowOpensTheEditorFromTheObjectList)
 {
     Open();

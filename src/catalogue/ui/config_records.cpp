@@ -21,6 +21,18 @@
 
 namespace {
 
+// Applies the change at once; refused, it is taken back, so the list shows
+// what is stored, and the refusal goes on to the command's guard.
+void ApplyOrUndo(DataSet &Data)
+{
+    try {
+        Data.ApplyUpdates(0);
+    } catch (...) {
+        Data.CancelUpdates();
+        throw;
+    }
+}
+
 // A kind of catalogue record with an editor of its own.
 struct RecordKind {
     const char *Kind;
@@ -272,15 +284,10 @@ void TConfigF::DeleteAndApply(DataSet &Data)
     // A list without a provider (the dealer clients) changes in memory only.
     if (!Data.Provider())
         return;
-    // A refused delete leaves the record where it was.
     try {
-        Data.ApplyUpdates(0);
+        ApplyOrUndo(Data);
     } catch (const EUpdateRefused &) {
-        Data.CancelUpdates();
         throw EConfigError(QStringLiteral("{Запись не удалена}"));
-    } catch (...) {
-        Data.CancelUpdates();
-        throw;
     }
 }
 
@@ -323,7 +330,7 @@ void TConfigF::AddCategory(bool Goods, bool UnderCurrent)
     sets.Folders->FieldByName(QStringLiteral("PID"))->SetAsInteger(parent);
     sets.Folders->FieldByName(QStringLiteral("NAME"))->SetAsString(name);
     sets.Folders->Post();
-    sets.Folders->ApplyUpdates(0);
+    ApplyOrUndo(*sets.Folders);
     RebuildTree(sets.Tree);
 }
 
@@ -399,7 +406,7 @@ void TConfigF::SetParent(DataSet &Folders, int Parent)
     Folders.Edit();
     Folders.FieldByName(QStringLiteral("PID"))->SetAsInteger(Parent);
     Folders.Post();
-    Folders.ApplyUpdates(0);
+    ApplyOrUndo(Folders);
 }
 
 // --- generic records --------------------------------------------------------

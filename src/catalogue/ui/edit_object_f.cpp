@@ -439,6 +439,9 @@ void TEditObjectF::PriceBeforePost()
 void TEditObjectF::Save()
 {
     OKButton->setFocus();
+    // A save whose price row was refused stored the object already: this
+    // one takes the object's row up again.
+    PutInEdit(*goods);
     if (DM && !F(goods, "IMG").IsNull())
         DM->RepackIMG(F(goods, "IMG"));
     DataSet &query = *DMC->wq;
@@ -477,23 +480,32 @@ void TEditObjectF::ApplyPrices()
     const bool loading = FLoading;
     FLoading = true;
     const auto done = qScopeGuard([this, loading] { FLoading = loading; });
-    for (const char *name : AmountFields) {
-        Field &amount = F(MatPrices, name);
-        if (!amount.IsNull())
-            amount.SetAsFloat(EncodeStoredValue(amount.AsFloat()));
-    }
+    const auto convertAmounts = [this](double (*convert)(double)) {
+        for (const char *name : AmountFields) {
+            Field &amount = F(MatPrices, name);
+            if (!amount.IsNull())
+                amount.SetAsFloat(convert(amount.AsFloat()));
+        }
+    };
+    // The form goes on with the amounts as the user sees them, also when the
+    // database refused them: a second save must not encode them twice.
+    const auto editDecoded = [this, &convertAmounts] {
+        MatPrices->Edit();
+        convertAmounts(DecodeStoredValue);
+    };
+    convertAmounts(EncodeStoredValue);
     if (FPendingBaseCost)
         F(MatPrices, "P_IN").SetAsFloat(EncodeStoredValue(*FPendingBaseCost));
     else
         F(MatPrices, "P_IN").Clear();
     MatPrices->Post();
-    MatPrices->ApplyUpdates(0);
-    MatPrices->Edit();
-    for (const char *name : AmountFields) {
-        Field &amount = F(MatPrices, name);
-        if (!amount.IsNull())
-            amount.SetAsFloat(DecodeStoredValue(amount.AsFloat()));
+    try {
+        MatPrices->ApplyUpdates(0);
+    } catch (const EUpdateRefused &) {
+        editDecoded();
+        throw;
     }
+    editDecoded();
 }
 
 void TEditObjectF::ApplyAll()
