@@ -37,6 +37,11 @@ enum TDatabaseCode : int {
     dbPrices = 6,
 };
 
+// The renumbering trigger of positions refuses rows it is itself changing:
+// such a refusal is settled quietly (the change stays pending and the apply
+// goes on). A row another office holds is a refusal like any other.
+bool SettleRenumberingRefusal(const EReconcileError &E, ReconcileRecord &Record);
+
 // The database access module: owns every Firebird connection of the system,
 // builds the databases' file names from the connection values of the login,
 // runs statements and scripts, hands out record IDs from the generators

@@ -209,15 +209,19 @@ void TBRSRV::CDSBeforeExecute(DataSet &DataSet)
     AttachProvider(DataSet);
 }
 
+bool SettleRenumberingRefusal(const EReconcileError &E, ReconcileRecord &Record)
+{
+    if (E.LockConflict() || !(E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no")))
+        return false;
+    Record.SetSettled();
+    return true;
+}
+
 ReconcileAction TBRSRV::CDSReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind UpdateKind,
                                           ReconcileRecord &Record)
 {
-    // The renumbering trigger refuses rows it is itself changing: nothing to
-    // tell. A row another office holds is told wherever it was met.
-    if (!E.LockConflict() && (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no"))) {
-        Record.SetTold();
+    if (SettleRenumberingRefusal(E, Record))
         return ReconcileAction::Skip;
-    }
     ReconcileErrorText = AddStrValue(ReconcileErrorText, E.Message(), QStringLiteral("\r"));
     return HandleReconcileError(DataSet, E, UpdateKind, Record);
 }

@@ -96,6 +96,9 @@ void NewDocuments::FillNewOffer()
 
 void NewDocuments::NewPart(const QString &Name)
 {
+    // the lists and the selection know a batch by its name
+    if (Name.trimmed().isEmpty())
+        throw Exception(QStringLiteral("{Введите наименование}"));
     DataSet &parts = *FDM.parts;
     parts.Append();
     try {

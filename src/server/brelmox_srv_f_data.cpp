@@ -119,10 +119,11 @@ int UpdateInPrices(TDMC &Catalogue, const QString &Articul, double P1, double P2
             prices.FieldByName(QStringLiteral("P_IN1"))->SetAsFloat(EncodeStoredValue(P1));
             prices.FieldByName(QStringLiteral("P_IN2"))->SetAsFloat(EncodeStoredValue(P2));
             prices.FieldByName(QStringLiteral("P_IN3"))->SetAsFloat(EncodeStoredValue(P3));
-            prices.Post();
-            prices.ApplyUpdates(0);
+            // the record's own touch first: refused, no price is stored yet
             goods.Post();
             goods.ApplyUpdates(0);
+            prices.Post();
+            prices.ApplyUpdates(0);
         } catch (...) {
             prices.Cancel();
             goods.Cancel();

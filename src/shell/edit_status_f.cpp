@@ -7,7 +7,6 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
-#include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/db_controls.h"
@@ -147,6 +146,13 @@ TEditStatusF::TEditStatusF(DataSet &Status, DataSet *Colors, QWidget *parent)
 
 TEditStatusF::~TEditStatusF() = default;
 
+void TEditStatusF::reject()
+{
+    if (FRefused)
+        DropEditedRow(FStatus);
+    QDialog::reject();
+}
+
 void TEditStatusF::OkClick()
 {
     StoreChangedPassword(MaskEdit1N, *FStatus.FieldByName(QStringLiteral("PSW")));
@@ -160,12 +166,8 @@ void TEditStatusF::OkClick()
     root->NamedItem(QStringLiteral("OffersAllowFields"))->SetText(POffersAllowFields->toPlainText());
     SaveToBlob(*FDocument, *FStatus.FieldByName(QStringLiteral("ADATA")), 0, 0, 0);
     // A refused row keeps the editor open.
-    try {
-        FStatus.Post();
-        FStatus.ApplyUpdates(-1);
-    } catch (const Exception &error) {
-        ShowError(error);
-        return;
-    }
-    accept();
+    if (StoreEditedRow(FStatus))
+        accept();
+    else
+        FRefused = true;
 }

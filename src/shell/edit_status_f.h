@@ -28,10 +28,12 @@ public:
     QPlainTextEdit *POffersAllowFields = nullptr;
 
     void OkClick();
+    void reject() override;
 
 private:
     DataSet &FStatus;
     DataSource *FSource = nullptr;
     DataSource *FColors = nullptr;
     std::unique_ptr<TECXMLParser> FDocument;
+    bool FRefused = false; // the database refused an OK: Cancel drops the change
 };

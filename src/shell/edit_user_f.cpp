@@ -269,6 +269,13 @@ void TEditUserF::PageControl2Changing()
     tab->NamedItem(QStringLiteral("OffersFilter"))->SetText(TOffersFilter->toPlainText());
 }
 
+void TEditUserF::reject()
+{
+    if (FRefused)
+        DropEditedRow(FUsers);
+    QDialog::reject();
+}
+
 void TEditUserF::OkClick()
 {
     // Every number is checked before anything is written.
@@ -313,12 +320,8 @@ void TEditUserF::OkClick()
     }
     SaveToBlob(*FDocument, *FUsers.FieldByName(QStringLiteral("ADATA")), 0, 0, 0);
     // A refused row keeps the editor open.
-    try {
-        FUsers.Post();
-        FUsers.ApplyUpdates(-1);
-    } catch (const Exception &error) {
-        ShowError(error);
-        return;
-    }
-    accept();
+    if (StoreEditedRow(FUsers))
+        accept();
+    else
+        FRefused = true;
 }

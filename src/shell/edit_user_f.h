@@ -47,6 +47,7 @@ public:
     // FormClose with OK: a number that does not convert is reported, the
     // dialog stays open on it and nothing is written.
     void OkClick();
+    void reject() override;
 
 private:
     QCheckBox *Check(const QString &Name) const;
@@ -58,4 +59,5 @@ private:
     DataSource *FSource = nullptr;
     std::unique_ptr<TECXMLParser> FDocument;
     int FTab = 0;
+    bool FRefused = false; // the database refused an OK: Cancel drops the change
 };

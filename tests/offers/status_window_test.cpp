@@ -327,11 +327,17 @@ TEST_F(StatusWindowTest, ANewBatchIsMadeOnTheLevelShownUnderItsName)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select zdate from parts1 where id = ?"), {id}).toDate(), QDate::currentDate());
     EXPECT_FALSE(Committed(Orders, QStringLiteral("select id from parts where id = ?"), {id}).isValid());
     EXPECT_EQ(DM->parts->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
-    // a cancelled name makes no batch
+    // a cancelled name or a blank one makes no batch; the blank one is told
     SetInputQueryHandler([](const QString &, const QString &, QString &) { return false; });
+    button->click();
+    SetInputQueryHandler([](const QString &, const QString &, QString &Value) {
+        Value = QStringLiteral("  ");
+        return true;
+    });
     button->click();
     SetInputQueryHandler(previous);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from parts1")).toInt(), 1);
+    EXPECT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
 
     TMrkFrm form(QStringLiteral("7"));
     WhenModal([&](QWidget *) {

@@ -10,6 +10,10 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
+#include "platform/fb/fb_transaction.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
+#include "platform/dataset/reconcile_record.h"
 #include "platform/ansi_code_page.h"
 #include "platform/dataset/field.h"
 #include "platform/ui/data_source.h"
@@ -22,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +230,58 @@ TEST_F(RightsEditorsTest, StatusRulesAndPasswordsReachTheRecordOnlyOnOk)
     EXPECT_FALSE(root->NamedItem(QStringLiteral("OffersBlockAll"))->AsBoolean());
     EXPECT_TRUE(root->NamedItem(QStringLiteral("PartsBlockOpt"))->AsBoolean());
     EXPECT_EQ(root->NamedItem(QStringLiteral("OffersBlockFields"))->Text(), QStringLiteral("PRICE\nQTY"));
+}
+
+// The database refuses the status once: the editor stays open on what was
+// entered and its next OK stores it; a Cancel after a refusal leaves nothing
+// pending in the list.
+TEST_F(RightsEditorsTest, ARefusedOkKeepsTheEditorOpenForASecondTry)
+{
+    FbTransaction &catalogue = module->IBTransactionG();
+    FbExecute(catalogue, QStringLiteral("create exception e_refused 'refused'"));
+    FbExecute(catalogue, QStringLiteral("create trigger status_refused for status before insert as begin "
+                                        "exception e_refused; end"));
+    TBRSRV::CommitTransaction(catalogue);
+    QStringList shown;
+    const auto messages = SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        shown << Text;
+        return mrOk;
+    });
+    const auto dialogs = SetReconcileDialog([](DataSet &, const EReconcileError &, UpdateKind, ReconcileRecord &) {
+        return ReconcileAction::Skip;
+    });
+    const auto restore = qScopeGuard([&] {
+        SetMessageDialogHandler(messages);
+        SetReconcileDialog(dialogs);
+    });
+    Append(*status, QStringLiteral("STATUS"), dbCatalogue);
+    {
+        TEditStatusF dialog(*status, nullptr);
+        dialog.MaskEdit2N->setText(QStringLiteral("to"));
+        dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_NE(status->State(), DataSetState::Browse);
+
+        FbExecute(catalogue, QStringLiteral("drop trigger status_refused"));
+        TBRSRV::CommitTransaction(catalogue);
+        dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(status->ChangeCount(), 0);
+        EXPECT_EQ(UnscrambleStoredPassword(status->FieldByName(QStringLiteral("ToPSW"))->AsString()), QStringLiteral("to"));
+    }
+
+    FbExecute(catalogue, QStringLiteral("create trigger status_refused for status before update as begin "
+                                        "exception e_refused; end"));
+    TBRSRV::CommitTransaction(catalogue);
+    status->Edit();
+    TEditStatusF dialog(*status, nullptr);
+    dialog.MaskEdit2N->setText(QStringLiteral("again"));
+    dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    dialog.findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
+    EXPECT_EQ(status->ChangeCount(), 0);
+    EXPECT_EQ(UnscrambleStoredPassword(status->FieldByName(QStringLiteral("ToPSW"))->AsString()), QStringLiteral("to"));
 }
 
 } // namespace

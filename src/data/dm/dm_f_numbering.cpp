@@ -206,7 +206,7 @@ void TDM::StoreOffers(int MaxErrors)
         const auto release = qScopeGuard([this] { ReleaseOrderNumbers(); });
         try {
             offers->ApplyUpdates(MaxErrors);
-        } catch (const EUpdateRefused &) {
+        } catch (...) {
             KeepPendingChangeRecords();
             throw;
         }

@@ -184,8 +184,8 @@ void TDM::offersAfterDelete(DataSet &DataSet)
 {
     // A refused deletion raises here; its record waits with the pending delete.
     DataSet.ApplyUpdates(-1);
-    ReApplyUpdates();
     WriteDeletionRecords();
+    ReApplyUpdates();
     if (Hooks().RecalcOffersTotals)
         Hooks().RecalcOffersTotals();
     if (&DataSet == parts)

@@ -19,14 +19,6 @@
 
 namespace {
 
-// The renumbering trigger of positions refuses rows it changes itself: the
-// change stays pending, and nothing is told. A row another office holds is a
-// refusal like any other, wherever it was met.
-bool IsRenumberingRefusal(const EReconcileError &E)
-{
-    return !E.LockConflict() && (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no"));
-}
-
 // The answers after which the record still holds the user's values.
 bool KeepsUserValues(ReconcileAction Action)
 {
@@ -156,10 +148,8 @@ void TDM::BROBeforeApplyUpdates(DataSet &DataSet)
 ReconcileAction TDM::BROReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind Kind,
                                        ReconcileRecord &Record)
 {
-    if (IsRenumberingRefusal(E)) {
-        Record.SetTold();
+    if (SettleRenumberingRefusal(E, Record))
         return ReconcileAction::Skip;
-    }
     const ReconcileAction action = HandleReconcileError(DataSet, E, Kind, Record);
     // After Cancel, Abort or Refresh the user gave the change up.
     if (Kind != UpdateKind::Modify || Refused.DataSetName != DataSet.Name() || !KeepsUserValues(action))
@@ -180,10 +170,8 @@ ReconcileAction TDM::BROReconcileError(DataSet &DataSet, const EReconcileError &
 ReconcileAction TDM::constructionsReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind Kind,
                                                  ReconcileRecord &Record)
 {
-    if (IsRenumberingRefusal(E)) {
-        Record.SetTold();
+    if (SettleRenumberingRefusal(E, Record))
         return ReconcileAction::Skip;
-    }
     ReconcileMessages = AddStrValue(ReconcileMessages, E.Message(), QStringLiteral("\r"));
     return HandleReconcileError(DataSet, E, Kind, Record);
 }
@@ -241,9 +229,16 @@ void TDM::ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entri
         throw;
     }
     Target.SetFiltered(filtered);
+    // The list stays on its row also when the replay is refused again.
+    const auto back = qScopeGuard([&Target, &currentID] {
+        try {
+            if (currentID.isValid())
+                Target.Locate(QStringLiteral("ID"), currentID);
+        } catch (const Exception &) {
+            // Only the row shown is lost; what the apply raised goes on.
+        }
+    });
     Target.ApplyUpdates(-1);
-    if (currentID.isValid())
-        Target.Locate(QStringLiteral("ID"), currentID);
 }
 
 void TDM::BROAfterPost(DataSet &DataSet)

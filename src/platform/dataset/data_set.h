@@ -281,6 +281,7 @@ private:
         ReconcileAction Action;
         QString Message;
         bool Told;
+        bool Settled;
     };
     Reconciled Reconcile(DataRow &row, const UpdateError &error, UpdateKind kind,
                          const std::vector<UpdateField> &fields, const std::vector<int> &slots,

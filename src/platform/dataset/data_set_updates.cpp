@@ -138,7 +138,8 @@ void DataSet::ApplyUpdates(int MaxErrors)
             DataRow &row = *rows[size_t(error.Index)];
             const UpdateKind kind = request.Updates[size_t(error.Index)].Kind;
             const Reconciled reconciled = Reconcile(row, error, kind, request.Fields, slots, dropped);
-            refusals << reconciled.Message;
+            if (!reconciled.Settled)
+                refusals << reconciled.Message;
             told = told && reconciled.Told;
             aborted = reconciled.Action == ReconcileAction::Abort;
         }
@@ -220,7 +221,7 @@ DataSet::Reconciled DataSet::Reconcile(DataRow &row, const UpdateError &error, U
         }
         break;
     }
-    return {action, exception.Message(), record.Told()};
+    return {action, exception.Message(), record.Told(), record.Settled()};
 }
 
 void DataSet::CancelUpdates()

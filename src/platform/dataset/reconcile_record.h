@@ -70,6 +70,14 @@ public:
     // failure then shows no second box.
     void SetTold() { FTold = true; }
     bool Told() const { return FTold; }
+    // An expected refusal that nothing relies on: the change stays as the
+    // answer leaves it and the apply goes on without raising it.
+    void SetSettled()
+    {
+        FTold = true;
+        FSettled = true;
+    }
+    bool Settled() const { return FSettled; }
 
     // For the data set: the values the actions use.
     const std::vector<QVariant> &NewValues() const { return FNewValues; }
@@ -89,6 +97,7 @@ private:
     mutable bool FFetched = false;
     mutable std::optional<std::vector<QVariant>> FCurrentRow;
     bool FTold = false;
+    bool FSettled = false;
 };
 
 using ReconcileErrorEvent =

@@ -12,13 +12,13 @@ OptSpisokView ViewOptSpisok(const MaterialList &List, const std::function<bool(c
     OptSpisokView view;
     view.Rows = MakeScriptArray({{1, qint64(List.Last) + 1}, {1, 20}});
     ScriptArray &cells = view.Rows.MutableArray();
+    // the rows' prices, as the report data give them
+    const bool priced = !MoneyHidden();
     for (int i = 0; i <= List.Last; ++i) {
         const matlist &row = List.Rows[size_t(i)];
         if (!(row.qty * row.znach > 0) || !Take(row))
             continue;
         ++view.Count;
-        // the rows' prices, as the report data give them
-        const bool priced = !MoneyHidden();
         const std::array<ScriptValue, 19> values = {
             qint64(row.id),    row.prof,     row.znach,     qint64(row.redid), priced ? row.inprize : 0.0, priced ? row.prize : 0.0,
             row.articul,       qint64(row.qty), row.mat_type, row.matgroup,     row.matgroup1, row.articul,

@@ -31,6 +31,15 @@ TECXMLParser &Document(const ScriptCall &call)
     return *static_cast<TECXMLParser *>(call.self);
 }
 
+// A document read without its money goes nowhere it could be stored from.
+TECXMLParser &DocumentToWrite(const ScriptCall &call)
+{
+    TECXMLParser &document = Document(call);
+    if (document.Root()->Params().contains(WithheldMark))
+        throw Exception(QStringLiteral("{Документ прочитан без цен и не может быть сохранен}"));
+    return document;
+}
+
 // Any host object; what it is, the caller asks.
 const ScriptObject &ObjectOf(const Args &args, size_t i)
 {
@@ -194,7 +203,7 @@ void AddDocumentMembers(TFunctions &functions, ScriptEngine &engine)
         return call.Object(Document(call).Root(), QStringLiteral("TXMLItem"));
     });
     c.Method(QStringLiteral("procedure SaveToFile(FileName: string);"), [](const ScriptCall &call, Args &a) {
-        Document(call).SaveToFile(ScriptTextArg(a, 0));
+        DocumentToWrite(call).SaveToFile(ScriptTextArg(a, 0));
         return None();
     });
     c.Method(QStringLiteral("procedure LoadFromFile(FileName: string);"), [](const ScriptCall &call, Args &a) {
@@ -217,18 +226,15 @@ void AddDocumentMembers(TFunctions &functions, ScriptEngine &engine)
         return None();
     });
     c.Method(QStringLiteral("procedure SaveToBlob(Field: TField);"), [](const ScriptCall &call, Args &a) {
-        TECXMLParser &document = Document(call);
-        if (document.Root()->Params().contains(WithheldMark))
-            throw Exception(QStringLiteral("{Документ прочитан без цен и не может быть сохранен}"));
-        SaveToBlob(document, FieldArg(a, 0), 0, 0, 0);
+        SaveToBlob(DocumentToWrite(call), FieldArg(a, 0), 0, 0, 0);
         return None();
     });
     c.Method(QStringLiteral("procedure SaveToStream(MS: TStream);"), [](const ScriptCall &call, Args &a) {
-        Document(call).SaveToStream(ScriptStreamOf(a.at(0)));
+        DocumentToWrite(call).SaveToStream(ScriptStreamOf(a.at(0)));
         return None();
     });
     c.Method(QStringLiteral("procedure SaveToStreamCompressed(MS: TStream);"), [](const ScriptCall &call, Args &a) {
-        Document(call).SaveToStreamCompressed(ScriptStreamOf(a.at(0)), 0, 0, 0);
+        DocumentToWrite(call).SaveToStreamCompressed(ScriptStreamOf(a.at(0)), 0, 0, 0);
         return None();
     });
     c.Method(QStringLiteral("procedure LoadFromStreamCompressed(MS: TStream);"), [](const ScriptCall &call, Args &a) {
