@@ -5,6 +5,7 @@
 
 #include "data/dm/dm_f.h"
 
+#include "data/brsrv.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/text_helpers.h"
 #include "platform/dataset/data_set.h"
