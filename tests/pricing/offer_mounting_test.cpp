@@ -228,7 +228,7 @@ TEST_F(OfferMountingTest, ThePanelsShareOfThePriceKeepsHiddenLinesAndTheMinimum)
     };
     const Case cases[] = {
         {"share alone", 500, false, 0, 500 * 0.08, 500 * 0.02},
-        {"with a hidden line", 500, true, 0, 500 * 0.08 + 14.01, 500 * 0.02},
+        {"with a hidden line", 500, true, 0, 500 * 0.08 + 2 * 7.00, 500 * 0.02},
         {"topped up to the minimum", 500, false, 30, 60, 500 * 0.02},
         {"above the minimum", 1000, false, 30, 1000 * 0.08, 1000 * 0.02},
     };
@@ -418,7 +418,7 @@ TEST_F(OfferMountingTest, AHiddenAccessoryMovesItsPriceAndMountingIntoTheProduct
     EXPECT_EQ(line.P, 0);
     EXPECT_EQ(line.PM(), 0);
     EXPECT_DOUBLE_EQ(rest, 1006);                // 1 × 3 × 2 added
-    EXPECT_DOUBLE_EQ(mounting.ExtraMount, 14.01); // 2 × 7.005 rounded to cents
+    EXPECT_DOUBLE_EQ(mounting.ExtraMount, 14);    // 7.005 rounded to cents per piece, × 2
 }
 
 } // namespace

@@ -169,6 +169,28 @@ TEST_F(OfferRunTest, TheRoundingChainEndsInThePositionTotal)
     EXPECT_EQ(product->NamedItem(QStringLiteral("PM"))->Text(), QStringLiteral("61.73"));
 }
 
+// Amounts are rounded per piece, so that n pieces cost n times one piece and
+// the printed unit price multiplies back to the position's sum.
+TEST_F(OfferRunTest, APositionOfSeveralPiecesCostsThatManyTimesOnePiece)
+{
+    Panel.State().RR[1] = QStringLiteral("10");
+    SetSystem("MONTP", 5);
+    Panel.State().MountingBox = true;
+    double onePiece = 0;
+    for (const int pieces : {1, 2, 3, 7}) {
+        SCOPED_TRACE(pieces);
+        Calc().ProductQty = pieces;
+        Calc().MatPriceSum = pieces * 15337.4733;
+        SetPane(1, QStringLiteral("Шпросс 26"), 1000, pieces * 10.005);
+        Run();
+        if (pieces == 1)
+            onePiece = Offer().PositionTotal;
+        EXPECT_NEAR(Offer().PositionTotal, pieces * onePiece, 1e-6);
+        EXPECT_NEAR(Offer().MountTotal / pieces, RoundMoney(Offer().MountTotal / pieces), 1e-9);
+    }
+    EXPECT_NEAR(onePiece, 13794.72 + 9.00 + 766.37, 1e-6); // 0.9 × 15327.465, 0.9 × 10.005, 5 % of 15327.465
+}
+
 TEST_F(OfferRunTest, ThePanelsShareOfThePriceMountsTheProduct)
 {
     Calc().MatPriceSum = 228.68;

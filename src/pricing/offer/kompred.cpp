@@ -83,13 +83,18 @@ QString KomPredRun::WithPieces(const QString &Quantity) const
     return FQty == 1 ? Quantity : Quantity + QLatin1Char('*') + QString::number(FQty);
 }
 
+double KomPredRun::PieceMoney(double Amount) const
+{
+    return RoundMoneyPerPiece(Amount, FQty);
+}
+
 void KomPredRun::Count(int Row, double PR, double Cost, double PM)
 {
     FResults.AddStats(Row, 2, PR);
     FResults.AddStats(Row, 3, Cost);
     FResults.AddStats(Row, 4, PM);
-    FResults.PositionTotal += RoundMoney(PR) + RoundMoney(PM);
-    FResults.MountTotal += RoundMoney(PM);
+    FResults.PositionTotal += PieceMoney(PR) + PieceMoney(PM);
+    FResults.MountTotal += PieceMoney(PM);
 }
 
 void KomPredRun::Execute()
@@ -106,8 +111,8 @@ void KomPredRun::Execute()
     CountConstruction();
     WriteRemarks();
     CountPanes();
-    FRestPrice = RoundMoney(FCalc.MatPriceSum);
-    FRestCost = RoundMoney(FCalc.MatCostSum);
+    FRestPrice = PieceMoney(FCalc.MatPriceSum);
+    FRestCost = PieceMoney(FCalc.MatCostSum);
     ConstructionRow();
     FMount.StartFactors();
     const QString heading = FMount.Heading();
@@ -375,9 +380,9 @@ void KomPredRun::ProductRow()
     FTable.SetCell(7, FProductRow, MoneyText(PM));
     FTable.SetCell(8, FProductRow, MoneySumText(PRp, PM));
     FDoc.SetProductPrices({FRestPrice, Rp(), PRp, PM, PDM});
-    FResults.PositionTotal += RoundMoney(PM) + RoundMoney(PRp);
-    FResults.MountTotal += RoundMoney(PM);
-    FResults.DismountTotal += RoundMoney(PDM);
+    FResults.PositionTotal += PieceMoney(PM) + PieceMoney(PRp);
+    FResults.MountTotal += PieceMoney(PM);
+    FResults.DismountTotal += PieceMoney(PDM);
     FResults.AddStats(1, 2, PRp);
     FResults.AddStats(1, 4, PM);
     FResults.AddStats(1, 3, FRestCost);

@@ -284,9 +284,9 @@ void KomPredRun::ProfileSlot(SegmentProfileSlot &Slot, bool Extender)
     FDoc.AddLine(offer);
     FTable.AddRow({offer.Name, offer.Dsc, Extender ? QStringLiteral("ПВХ/сталь") : QStringLiteral(" "), offer.Qty,
                    MoneyText(PB), NumberText(R), MoneyText(PR), MoneyText(PM), MoneySumText(PM, PR)});
-    FResults.PositionTotal += RoundMoney(PM) + RoundMoney(PR);
-    FResults.MountTotal += RoundMoney(PM);
-    FResults.DismountTotal += RoundMoney(PDM);
+    FResults.PositionTotal += PieceMoney(PM) + PieceMoney(PR);
+    FResults.MountTotal += PieceMoney(PM);
+    FResults.DismountTotal += PieceMoney(PDM);
     FResults.AddStats(1, 2, PR);
     FResults.AddStats(1, 3, FQty * C);
     FResults.AddStats(1, 4, PM);
@@ -316,10 +316,10 @@ void KomPredRun::GraphicProfileLines()
         profile->NamedItem(QStringLiteral("PRICE"))->SetAsFloat(FQty * P);
         FRestPrice -= FQty * P;
         FRestCost -= FQty * C;
-        const double PB = RoundMoney(FQty * P);
-        const double PR = RoundMoney((1 - R / 100) * PB);
-        const double M = RoundMoney(PB * FMount.MountRate * FMount.MountMult * s17);
-        const double Dm = RoundMoney(PB * FMount.DismountRate * FMount.DismountMult * s17);
+        const double PB = PieceMoney(FQty * P);
+        const double PR = PieceMoney((1 - R / 100) * PB);
+        const double M = PieceMoney(PB * FMount.MountRate * FMount.MountMult * s17);
+        const double Dm = PieceMoney(PB * FMount.DismountRate * FMount.DismountMult * s17);
         profile->NamedItem(QStringLiteral("PRICEM"))->SetAsFloat(M + Dm);
         const QString name = profile->NamedItem(QStringLiteral("OName"))->Text();
         OfferLine offer;
@@ -395,8 +395,8 @@ void KomPredRun::AccessoryLines()
         FDoc.AddLine(offer);
         FRestPrice -= FQty * line.P;
         FRestCost -= FQty * line.C;
-        FResults.PositionTotal += RoundMoney(line.PR) + RoundMoney(line.DismountPart) + RoundMoney(line.MountPart);
-        FResults.MountTotal += RoundMoney(line.DismountPart) + RoundMoney(line.MountPart);
+        FResults.PositionTotal += PieceMoney(line.PR) + PieceMoney(line.DismountPart) + PieceMoney(line.MountPart);
+        FResults.MountTotal += PieceMoney(line.DismountPart) + PieceMoney(line.MountPart);
 
         const int row = ReportRow(a.NAME);
         if (row != 1) {

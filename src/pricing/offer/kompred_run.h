@@ -41,6 +41,8 @@ private:
     double Rl() const;
     // " *" and the pieces after a quantity, for more than one piece.
     QString WithPieces(const QString &Quantity) const;
+    // An amount of all the pieces as it enters the totals: rounded per piece.
+    double PieceMoney(double Amount) const;
     // The area of the construction in m², as its kind of model measures it.
     double ConstructionArea() const;
     // Its regions: the panes of a graphic construction, whose line model

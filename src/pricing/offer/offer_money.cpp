@@ -11,6 +11,11 @@ double RoundMoney(long double Value)
     return double(std::nearbyint(Value * 100.0L) / 100.0L);
 }
 
+double RoundMoneyPerPiece(long double Value, int Pieces)
+{
+    return Pieces > 1 ? Pieces * RoundMoney(Value / Pieces) : RoundMoney(Value);
+}
+
 QString MoneyText(double Value)
 {
     return FormatFloat(QStringLiteral("0.00"), Value);

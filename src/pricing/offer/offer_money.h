@@ -3,11 +3,15 @@
 #include <QString>
 
 // Money of the commercial offer. Every line amount enters a total rounded to
-// cents, halves to even, so that the totals agree with the printed lines.
+// cents per piece, halves to even, so that the totals agree with the printed
+// lines and a position's unit price times its pieces is its sum.
 
 // Value × 100 rounded to the nearest integer (halves to even) / 100, in
 // extended precision: 1234.625 gives 1234.62, 0.135 gives 0.14.
 double RoundMoney(long double Value);
+// An amount of all of a position's Pieces rounded per piece: Pieces ×
+// RoundMoney(Value / Pieces). Three windows cost three times one window.
+double RoundMoneyPerPiece(long double Value, int Pieces);
 // The amount as the offer shows it: format "0.00" with the program's decimal
 // separator.
 QString MoneyText(double Value);

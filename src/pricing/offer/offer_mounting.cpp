@@ -323,7 +323,7 @@ AccessoryCharge OfferMounting::Accessory(const OfferAccessory &A, int Qty, doubl
     const bool hiddenProfile = A.TIP == 12 && environment.Settings().Flag(HiddenProfilesSetting);
     if (A.SKP == 1 || hiddenProfile) {
         P = 0;
-        ExtraMount += RoundMoney(Qty * D * dismountMult) + RoundMoney(Qty * M * mountMult);
+        ExtraMount += RoundMoneyPerPiece(Qty * D * dismountMult, Qty) + RoundMoneyPerPiece(Qty * M * mountMult, Qty);
         D = 0;
         M = 0;
     }
