@@ -12,14 +12,21 @@ void CommitAllOrNothing(FbTransaction &Transaction, const std::function<void()> 
     try {
         Work();
     } catch (...) {
-        try {
-            Transaction.RollbackToSavepoint(savepoint);
-            Transaction.ReleaseSavepoint(savepoint);
-        } catch (const Exception &) {
-            // The transaction went with the failure; nothing of Work is left.
-        }
+        UndoToSavepoint(Transaction, savepoint);
         throw;
     }
     Transaction.ReleaseSavepoint(savepoint);
     TBRSRV::CommitTransaction(Transaction);
+}
+
+bool UndoToSavepoint(FbTransaction &Transaction, const QString &Name)
+{
+    try {
+        Transaction.RollbackToSavepoint(Name);
+        Transaction.ReleaseSavepoint(Name);
+        return true;
+    } catch (const Exception &) {
+        // The transaction ended with a failure (nothing is left) or a commit.
+        return false;
+    }
 }

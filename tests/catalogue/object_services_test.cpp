@@ -145,6 +145,32 @@ TEST_F(ObjectServicesTest, MessagesJoinWithASlashAndAFailedMergeChangesNothing)
     EXPECT_EQ(Stored(QStringLiteral("select confexpr from links where id = 100")).toString(), QStringLiteral("[Цвет]>0"));
 }
 
+// The price row lives in another database and goes after the merge is
+// committed: its refusal is what the user hears, and the merge stands.
+TEST_F(ObjectServicesTest, ARefusedPriceRowIsToldAfterTheMergeIsStored)
+{
+    AddObject(20, QStringLiteral("Старый"));
+    AddObject(21, QStringLiteral("Новый"));
+    AddObject(22, QStringLiteral("Петля"), 1);
+    AddLink(100, 20, 22);
+    Exec(dbPrices, QStringLiteral("insert into matprices (id, c_id, m_id, p_in1) values (20, 0, 0, 12.5)"));
+    Exec(dbPrices, QStringLiteral("create exception e_price_kept 'price kept'"));
+    Exec(dbPrices, QStringLiteral("create trigger matprices_kept for matprices before delete as begin "
+                                  "if (old.id = 20) then exception e_price_kept; end"));
+    Open();
+    try {
+        window->MergeObject(QStringLiteral("Старый"), QStringLiteral("Новый"));
+        FAIL() << "a refused price row was reported as done";
+    } catch (const Exception &error) {
+        EXPECT_FALSE(error.Message().contains(QStringLiteral("SAVEPOINT"), Qt::CaseInsensitive)) << error.Message().toStdString();
+    }
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from goods where id = 20")), 0);
+    EXPECT_EQ(Stored(QStringLiteral("select g_pid from links where id = 100")).toInt(), 21);
+    EXPECT_EQ(Log().last(), QStringLiteral("Удален объект \"Старый\". Содержимое привязано к объекту \"Новый\"."));
+    // The merged name is free for a rename onto it.
+    EXPECT_TRUE(window->RenameObject(QStringLiteral("Новый"), QStringLiteral("Старый")));
+}
+
 TEST_F(ObjectServicesTest, MembersAndMaterialsAreNotMergedAndRenameOnlyOntoAFreeName)
 {
     AddObject(30, QStringLiteral("Окно"));

@@ -1,6 +1,7 @@
 #include "catalogue/services/object_maintenance.h"
 
 #include "catalogue/object_rules.h"
+#include "data/all_or_nothing.h"
 #include "data/brsrv.h"
 #include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
@@ -137,22 +138,6 @@ void ObjectMaintenance::Rename(int ID, const QString &To)
     ids.insert(std::lower_bound(ids.begin(), ids.end(), ID), ID);
 }
 
-void ObjectMaintenance::Whole(const std::function<void()> &Work)
-{
-    FbTransaction &catalogue = Catalogue();
-    catalogue.EnsureActive();
-    catalogue.SetSavepoint(MergeSavepoint);
-    try {
-        Work();
-        catalogue.ReleaseSavepoint(MergeSavepoint);
-    } catch (...) {
-        catalogue.RollbackToSavepoint(MergeSavepoint);
-        catalogue.ReleaseSavepoint(MergeSavepoint);
-        throw;
-    }
-    TBRSRV::CommitTransaction(catalogue);
-}
-
 bool ObjectMaintenance::MergeObject(const QString &N1, const QString &N2, const QString &U)
 {
     const int from = FindObject(N1);
@@ -195,13 +180,21 @@ bool ObjectMaintenance::MergeObject(const QString &N1, const QString &N2, const 
         // The delete's commit takes the whole merge with it.
         DeleteThroughCatalogue(from);
     } catch (...) {
-        catalogue.RollbackToSavepoint(MergeSavepoint);
-        catalogue.ReleaseSavepoint(MergeSavepoint);
+        // A refusal of the price row comes after that commit: the merge is
+        // stored, and the refusal is what the user is told.
+        if (!UndoToSavepoint(catalogue, MergeSavepoint) &&
+            !Exists(catalogue, QStringLiteral("select id from goods where id = ?"), {from}))
+            Merged(from, fromName, toName);
         throw;
     }
-    Forget(from);
-    FLog.WriteNamed(QStringLiteral("{Удален объект %s. Содержимое привязано к объекту %s.}"), {fromName, toName});
+    Merged(from, fromName, toName);
     return true;
+}
+
+void ObjectMaintenance::Merged(int From, const QString &FromName, const QString &ToName)
+{
+    Forget(From);
+    FLog.WriteNamed(QStringLiteral("{Удален объект %s. Содержимое привязано к объекту %s.}"), {FromName, ToName});
 }
 
 bool ObjectMaintenance::RenameObject(const QString &N1, const QString &N2)
@@ -265,7 +258,7 @@ int ObjectMaintenance::CreateSubstitutionRules(const QStringList &Suffixes, cons
         const QList<FilledLink> links = LaminationLinks(name, Suffixes, Types, find);
         if (links.isEmpty())
             continue;
-        Whole([&, id = id] {
+        CommitAllOrNothing(Catalogue(), [&, id = id] {
             for (const FilledLink &link : links)
                 FbExecute(catalogue,
                           QStringLiteral("insert into links (id, g_pid, g_id, params, confexpr, ztype) "

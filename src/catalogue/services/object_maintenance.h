@@ -38,7 +38,7 @@ public:
     // conditions) go to N2, its rules and messages join N2's, and N1 goes
     // through the catalogue module's delete, its price row with it. True
     // when merged; a failed check or a refused delete changes nothing and
-    // logs nothing.
+    // logs nothing. A refused price row raises once the merge is stored.
     bool MergeObject(const QString &N1, const QString &N2, const QString &U = QString());
     // Renames N1 to N2 when N1 exists and no other object is named N2.
     bool RenameObject(const QString &N1, const QString &N2);
@@ -61,9 +61,8 @@ private:
     FbTransaction &Catalogue() const;
     void Load();
     void Rename(int ID, const QString &To);
-    // Runs Work on the catalogue transaction as one whole and commits it;
-    // a failure undoes all of it and raises.
-    void Whole(const std::function<void()> &Work);
+    // Forgets the merged object From and logs the merge.
+    void Merged(int From, const QString &FromName, const QString &ToName);
 
     TBRSRV &FModule;
     ServiceLog FLog;

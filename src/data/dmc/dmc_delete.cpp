@@ -2,6 +2,7 @@
 
 #include "data/dmc/dmc.h"
 
+#include "data/all_or_nothing.h"
 #include "data/brsrv.h"
 #include "data/dmc/dmc_support.h"
 #include "foundation/dataset/data_set_helpers.h"
@@ -119,13 +120,9 @@ bool TDMC::DeleteGoodWithLinks(int ID)
     catalogue.EnsureActive();
     catalogue.SetSavepoint(savepoint);
     const auto undo = [&] {
-        try {
-            catalogue.RollbackToSavepoint(savepoint);
-            catalogue.ReleaseSavepoint(savepoint);
-        } catch (const Exception &error) {
-            // Gone with a commit of the apply: what failed came after it.
-            qCWarning(lcDMC).noquote() << "delete of object" << ID << "not undone:" << error.Message();
-        }
+        // Gone with a commit of the apply: what failed came after it.
+        if (!UndoToSavepoint(catalogue, savepoint))
+            qCWarning(lcDMC).noquote() << "delete of object" << ID << "not undone";
         if (goods->ChangeCount() > 0)
             goods->CancelUpdates();
     };
