@@ -407,7 +407,7 @@ void OfferRecalc::FitToSum(bool ByMargins)
 {
     // the fitting shows the order's sum and works on its margins or discounts
     if (MoneyHidden())
-        return;
+        throw Exception(QStringLiteral("{Доступ закрыт}!"));
     if (!Confirmed(QStringLiteral("{В процессе выполнения операции заказ будет пересчитан 3 раза}. {Продолжить?}")))
         return;
     QElapsedTimer timer;

@@ -171,6 +171,13 @@ QStringList ElementNames(const QString &ID)
     return list;
 }
 
+// An amount for the user's eyes: a user barred from prices is told so, not
+// shown a price of 0.
+QString ShownAmount(double Value)
+{
+    return MoneyHidden() ? TranslateText(QStringLiteral("{Доступ закрыт}")) : FormatFloat(QStringLiteral("0.00"), Value);
+}
+
 } // namespace
 
 bool NamesProfileOffcuts(const matlist &Row)
@@ -212,8 +219,7 @@ void PricingPanel::PrizeCCExecute(PanelControl *)
 void PricingPanel::PrizeExecute(PanelControl *)
 {
     PrizeCCExecute(nullptr);
-    MessageDlg(TranslateText(QStringLiteral("{Себестоимость данной конструкции}: ")) +
-                   FormatFloat(QStringLiteral("0.00"), MoneyHidden() ? 0.0 : FCalc.MatCostSum),
+    MessageDlg(TranslateText(QStringLiteral("{Себестоимость данной конструкции}: ")) + ShownAmount(FCalc.MatCostSum),
                TMsgDlgType::mtInformation, mbOK);
 }
 
@@ -293,8 +299,10 @@ PositionPriceMessage PositionPriceText(double PositionTotal, int Tag, const Mate
         message.Warning = NamesProfileOffcuts(Rows.Rows[size_t(i)]);
     if (message.Warning)
         warning = TranslateText(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!"));
+    QString amount = ShownAmount(PositionTotal * rate);
+    if (!MoneyHidden())
+        amount += QLatin1Char(' ') + sign;
     message.Text = TranslateText(QStringLiteral("{Цена данной конструкции}: ")) +
-                   FormatFloat(QStringLiteral("0.00"), MoneyHidden() ? 0.0 : PositionTotal * rate) + QLatin1Char(' ') +
-                   AddStrValue(sign, warning, QStringLiteral("\r\r"));
+                   AddStrValue(amount, warning, QStringLiteral("\r\r"));
     return message;
 }

@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -310,7 +311,9 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
         SaveScreenshot(*window, QStringLiteral("user_road_prices_barred.png"));
 
         const PanelPrice barred = AddPricedWindow(*window, messages);
-        EXPECT_EQ(barred.Message, 0) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_TRUE(std::isnan(barred.Message)) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_FALSE(messages.Texts.filter(QStringLiteral("Цена данной конструкции: Доступ закрыт")).isEmpty())
+            << messages.Texts.join(u'\n').toStdString();
         EXPECT_EQ(barred.Caption.toStdString(), "");
         EXPECT_DOUBLE_EQ(barred.Stored, price);
         EXPECT_DOUBLE_EQ(OrderTotal(), 2 * price);
@@ -347,7 +350,10 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
         window->PageControl1->setCurrentWidget(window->PTab);
         ColumnMenu(*window, QStringLiteral("Сбросить настройки"));
         EXPECT_FALSE(ColumnShown(*window, "ZSUM"));
+        for (const char *command : {"ShowPays", "AdaptOfferSumA", "AllignMarginsToSumA"})
+            EXPECT_FALSE(NamedAction(*window, command)->isVisible()) << command;
         NamedAction(*window, "ShowPays")->trigger();
+        EXPECT_EQ(messages.Texts.last(), QStringLiteral("Доступ закрыт!"));
         for (const char *column : PaymentColumns)
             EXPECT_FALSE(ColumnShown(*window, column)) << column;
     });
@@ -366,6 +372,8 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
         ASSERT_EQ(PositionCount(), 2) << messages.Texts.join(u'\n').toStdString();
         for (const char *column : {"ZSUM", "R1", "PAY1", "PAY2", "PAY3"})
             EXPECT_TRUE(ColumnShown(*window, column)) << column;
+        for (const char *command : {"ShowPays", "AdaptOfferSumA", "AllignMarginsToSumA"})
+            EXPECT_TRUE(NamedAction(*window, command)->isVisible()) << command;
         const double total = OrderTotal();
         EXPECT_NEAR(total, 3 * price, 0.015);
         const PanelPrice priced = AddPricedWindow(*window, messages);

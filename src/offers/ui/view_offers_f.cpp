@@ -667,7 +667,7 @@ void TViewOffersF::FormCreate()
         const bool payCode = ConfigText(DM->GlobalConfigDoc(), QStringLiteral("ClientID")) == QLatin1String("136");
         cxGridOffers->SetColumnVisible(QStringLiteral("PAYCODE"), payCode);
         // The window may open on a tab that lists nothing: the rights hold from the start.
-        ApplyRightsToColumns();
+        ApplyRights();
     }
     cxGridOffers->SetOnFilterRecord([this](const DataSet &, int record) {
         FLoadedRows = record + 1;

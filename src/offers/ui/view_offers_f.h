@@ -574,7 +574,8 @@ private:
     void LoadTabSettings(int Page);
     void SaveFilterChecks();
     void SavePeriod();
-    void ApplyRightsToColumns();
+    // The user's rights on the list's columns and on the commands that show sums.
+    void ApplyRights();
     void ProcessShownColumns();
     void RunGetSupport();
     void SetStripColumns(int Count);

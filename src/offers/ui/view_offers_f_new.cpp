@@ -268,7 +268,7 @@ void TViewOffersF::ShowPaysExecute()
 {
     // The payments are sums, which a user barred from prices does not see.
     if (DM && DM->PricesHidden())
-        return;
+        throw Exception(QStringLiteral("{Доступ закрыт}!"));
     if (!CheckAccessPassword(PaysPasswordOperation, QString(), QString()))
         return;
     for (const QString &column : {QStringLiteral("PAY1"), QStringLiteral("PAY2"), QStringLiteral("PAY3")})

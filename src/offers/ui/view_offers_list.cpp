@@ -21,6 +21,7 @@
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -187,7 +188,7 @@ void TViewOffersF::PageControl1Change()
         ShowOffers(DocKindOfPage(page), rememberedOffer);
     }
 
-    ApplyRightsToColumns();
+    ApplyRights();
     ProcessShownColumns();
     // The design layout was sized without rows: fit it to the first ones.
     if (designLayout)
@@ -280,7 +281,7 @@ void TViewOffersF::SavePeriod()
     }
 }
 
-void TViewOffersF::ApplyRightsToColumns()
+void TViewOffersF::ApplyRights()
 {
     TXMLItem *rights = DM->Rights.UserRightsDoc().Root();
     cxGridOffers->SetColumnCustomizable(QStringLiteral("CREATORNAME"),
@@ -288,6 +289,9 @@ void TViewOffersF::ApplyRightsToColumns()
     cxGridOffers->SetColumnCustomizable(QStringLiteral("MANAGERNAME"),
                                         !rights->NamedItem(QStringLiteral("BlockManager"))->AsBoolean());
     cxGridOffers->SetColumnCustomizable(QStringLiteral("ClientNameS"), false);
+    // Commands that show an order's sums are none of a barred user's.
+    for (QAction *command : {ShowPays, AdaptOfferSumA, AllignMarginsToSumA})
+        command->setVisible(!DM->PricesHidden());
     if (!DM->PricesHidden())
         return;
     if (OffersHooks().HidePriceGroups)
