@@ -43,7 +43,12 @@ QString ScreenshotFolder()
 
 QImage SaveScreenshot(QWidget &Widget, const QString &FileName)
 {
-    QApplication::processEvents();
+    // A window just maximised lays its scroll areas out in posted events of
+    // their own: the picture shows the window once they are done.
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+    }
     const QImage picture = Widget.grab().toImage();
     EXPECT_TRUE(picture.save(ScreenshotFolder() + QLatin1Char('/') + FileName)) << FileName.toStdString();
     return picture;
