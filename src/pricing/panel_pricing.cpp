@@ -299,10 +299,9 @@ PositionPriceMessage PositionPriceText(double PositionTotal, int Tag, const Mate
         message.Warning = NamesProfileOffcuts(Rows.Rows[size_t(i)]);
     if (message.Warning)
         warning = TranslateText(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!"));
-    QString amount = ShownAmount(PositionTotal * rate);
-    if (!MoneyHidden())
-        amount += QLatin1Char(' ') + sign;
+    const QString delimiter = QStringLiteral("\r\r");
     message.Text = TranslateText(QStringLiteral("{Цена данной конструкции}: ")) +
-                   AddStrValue(amount, warning, QStringLiteral("\r\r"));
+                   (MoneyHidden() ? AddStrValue(ShownAmount(0), warning, delimiter)
+                                  : ShownAmount(PositionTotal * rate) + QLatin1Char(' ') + AddStrValue(sign, warning, delimiter));
     return message;
 }
