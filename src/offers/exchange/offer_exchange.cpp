@@ -1,6 +1,7 @@
 #include "offers/exchange/offer_exchange.h"
 
 #include "calc/stored/construction_check.h"
+#include "data/batch_levels.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
@@ -77,9 +78,12 @@ void SetIfAccepted(DataSet &Set, const QString &Name, const std::function<void(F
 // for the order here.
 void ClearSendersOwnFields(DataSet &Offers)
 {
-    for (const char *name : {"PartID", "Part1ID", "Part2ID", "Part3ID", "Part4ID", "Color", "StatusID", "StatusNPID",
-                             "MANID", "ShiftID", "Pay_1C", "PAY1", "PAY2", "PAY3", "PAYDATE"})
-        SetIfAccepted(Offers, QLatin1String(name), [](Field &F) { F.Clear(); });
+    const auto clear = [](Field &F) { F.Clear(); };
+    for (int level = 1; level <= BatchLevelCount; ++level)
+        SetIfAccepted(Offers, BatchLevelField(level, QStringLiteral("ID")), clear);
+    for (const char *name :
+         {"Color", "StatusID", "StatusNPID", "MANID", "ShiftID", "Pay_1C", "PAY1", "PAY2", "PAY3", "PAYDATE"})
+        SetIfAccepted(Offers, QLatin1String(name), clear);
 }
 
 QString Text(TXMLItem &Record, const char *Name)
