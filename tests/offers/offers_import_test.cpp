@@ -127,6 +127,17 @@ TEST_F(OffersImportTest, AnUnknownClientIsCreatedByName)
     EXPECT_EQ(Value("select ftpid from clients where id = ?", {client}).toString(), QString::number(client));
 }
 
+// The comparison of client names leaves out blanks and punctuation: a
+// client named "-" is no client for an order that has none.
+TEST_F(OffersImportTest, AnOrderWithoutAClientStaysWithoutOne)
+{
+    Exec(Source, QStringLiteral("update offers set notext = 'S-3' where id = 2"));
+    Exec(Orders, QStringLiteral("insert into clients (id, name) values (8, '-')"));
+    ASSERT_EQ(OffersImport(*dm, host).Import(OffersImport::DefaultSourceFile()), 2);
+    EXPECT_EQ(Value("select coalesce(clientid, 0) from offers where notext = 'S-3'").toInt(), 0);
+    EXPECT_EQ(Value("select clientid from offers where notext = 'S-1'").toInt(), 9);
+}
+
 TEST_F(OffersImportTest, AClientTheRightsRefuseStopsTheImportOfItsOrder)
 {
     Exec(Source, QStringLiteral("update clients set name = 'Beta' where id = 5"));

@@ -312,33 +312,20 @@ int OfferExchange::AppendPosition(const QByteArray &Model, TXMLItem *Node)
 
 int OfferExchange::ClientByName(const QString &Name, const QString &Addr, const QString &Tel, const QString &FtpID)
 {
-    DataSet &clients = *FDM.Clients;
-    TBRSRV &module = FDM.Module();
-    if (const int same = module.GetSameClientID(Name, 0); same > 0) {
+    if (const int same = FDM.Module().GetSameClientID(Name, 0); same > 0) {
+        DataSet &clients = *FDM.Clients;
         if (!clients.Locate(QStringLiteral("ID"), same)) {
             clients.Refresh();
             clients.Locate(QStringLiteral("ID"), same);
         }
         return same;
     }
-    const int id = module.ReserveOId(QStringLiteral("clients"), 1);
-    clients.Append();
-    try {
-        Of(clients, QStringLiteral("ID")).SetAsInteger(id);
-        Of(clients, QStringLiteral("CreatorID")).SetAsInteger(module._UserId);
-        Of(clients, QStringLiteral("NAME")).SetAsString(Name);
-        Of(clients, QStringLiteral("ADDR")).SetAsString(Addr);
-        Of(clients, QStringLiteral("TEL")).SetAsString(Tel);
-        SetIfAccepted(clients, QStringLiteral("FTPID"), [&FtpID](Field &F) { F.SetAsString(FtpID); });
-        clients.Post();
-    } catch (...) {
-        if (clients.State() == DataSetState::Insert)
-            clients.Cancel();
-        throw;
-    }
-    ApplyOrRaise(FDM, clients);
-    FCreatedClient = id;
-    return id;
+    FCreatedClient = AddClient(FDM, Name, [&](DataSet &Clients) {
+        Of(Clients, QStringLiteral("ADDR")).SetAsString(Addr);
+        Of(Clients, QStringLiteral("TEL")).SetAsString(Tel);
+        SetIfAccepted(Clients, QStringLiteral("FTPID"), [&FtpID](Field &F) { F.SetAsString(FtpID); });
+    });
+    return FCreatedClient;
 }
 
 void OfferExchange::PostOrder()
