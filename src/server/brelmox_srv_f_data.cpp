@@ -158,9 +158,7 @@ OleVariantArray TBrelmoxSRV::ExportDS(DataSet &DS, int HighBound, bool ValuesAsT
         OleVariantArray row = OleVariantArray::Bounded(1, fields);
         for (int f = 0; f < fields; ++f) {
             const Field &field = *DS.Fields().At(f);
-            const bool number = field.DataType() == FieldType::Float || field.DataType() == FieldType::SmallInt ||
-                                field.DataType() == FieldType::Integer || field.DataType() == FieldType::LargeInt;
-            if (number && !ValuesAsText)
+            if (IsNumberType(field.DataType()) && !ValuesAsText)
                 row.Set(f + 1, field.AsFloat());
             else
                 row.Set(f + 1, field.AsString());
