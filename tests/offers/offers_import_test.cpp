@@ -3,6 +3,8 @@
 
 #include "data/brsrv.h"
 #include "foundation/utils/crc32.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "offers/offers_import.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
