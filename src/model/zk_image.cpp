@@ -8,6 +8,7 @@
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
 #include "model/zk_image_view.h"
+#include "platform/convert.h"
 
 #include <QDateTime>
 
@@ -20,14 +21,6 @@ const QString LevelNames[10] = {
     QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
     QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
     QStringLiteral("8"), QStringLiteral("9")};
-
-// Days since 1899-12-30 with the time of day as the fraction, as stored dates are.
-double CurrentDateTimeValue()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
-    return double(days) + now.time().msecsSinceStartOfDay() / 86400000.0;
-}
 
 } // namespace
 
@@ -191,7 +184,7 @@ void TZkImage::SetupSashCode(double X, double Y)
             continue;
         TXMLItem *code = codes->NamedItem(SKey(i));
         code->SetAsInteger(FSashCode);
-        SetNum(code, mn::Time, CurrentDateTimeValue());
+        SetNum(code, mn::Time, DateTimeToDays(QDateTime::currentDateTime()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "offers/batch_filters.h"
 
 #include "foundation/format_settings.h"
+#include "platform/convert.h"
 
 #include <QDateTime>
 
@@ -76,7 +77,7 @@ QString BatchListSql(int Level)
 
 QDate BatchDateOf(const BatchDateSource &Source, const QDate &Today)
 {
-    const auto given = [](const QDate &Date) { return Date.isValid() && Date != QDate(1899, 12, 30); };
+    const auto given = [](const QDate &Date) { return Date.isValid() && Date != DayZero(); };
     switch (Source.Shown) {
     case BatchDateSource::Tab::Production:
         return Source.CalendarDate;

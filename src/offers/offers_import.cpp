@@ -171,23 +171,12 @@ void OffersImport::ImportPositions(FbStatement &Positions, int SourceID, int Ord
 
 int OffersImport::ClientFor(const QString &Name, int &Created)
 {
-    TBRSRV &module = FDM.Module();
-    if (const int same = module.GetSameClientID(Name, 0); same > 0)
-        return same;
+    // an order without a client stays without one
     if (Name.isEmpty())
         return 0;
-    // A new client passes the clients' rules as one the user adds: its ID,
-    // creator, group and transfer code, the duplicate check and the rights.
-    DataSet &clients = *FDM.Clients;
-    clients.Append();
-    try {
-        Of(clients, "NAME").SetAsString(Name);
-    } catch (...) {
-        clients.Cancel();
-        throw;
-    }
-    PostAppended(FDM, clients);
-    Created = Of(clients, "ID").AsInteger();
+    if (const int same = FDM.Module().GetSameClientID(Name, 0); same > 0)
+        return same;
+    Created = AddClient(FDM, Name);
     return Created;
 }
 

@@ -1,6 +1,7 @@
 #include "offers/order_clients.h"
 
 #include "data/dm/dm_f.h"
+#include "offers/offer_updates.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -20,6 +21,24 @@ void LocateCurrentClient(TDM &DM, int ClientID)
     if (!clients.Locate(QStringLiteral("ID"), ClientID))
         throw EDatabaseError(QStringLiteral("{Запись не найдена или изменена другим пользователем}"));
     clients.RefreshRecord();
+}
+
+int AddClient(TDM &DM, const QString &Name, const std::function<void(DataSet &Clients)> &Fill)
+{
+    DataSet &clients = *DM.Clients;
+    clients.Append();
+    try {
+        Of(clients, QStringLiteral("NAME")).SetAsString(Name);
+        if (Fill)
+            Fill(clients);
+        clients.Post();
+    } catch (...) {
+        if (clients.State() == DataSetState::Insert)
+            clients.Cancel();
+        throw;
+    }
+    ApplyOrRaise(DM, clients);
+    return Of(clients, QStringLiteral("ID")).AsInteger();
 }
 
 void SetClientData(TDM &DM)

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class DataSet;
 class TDM;
 
 // What an order takes from its client and from the logged-in user. The
@@ -12,6 +15,12 @@ class TDM;
 // holds it now, so an order takes what another user may just have changed
 // in the client; a client deleted meanwhile raises and leaves the order be.
 void LocateCurrentClient(TDM &DM, int ClientID);
+
+// Adds a client as the user adds one: a row of TDM::Clients with Name and
+// what Fill sets, posted under the clients' rules (its ID, creator, group,
+// transfer code, the duplicate check and the rights) and applied. Returns
+// its ID; a refusal raises and leaves no row.
+int AddClient(TDM &DM, const QString &Name, const std::function<void(DataSet &Clients)> &Fill = {});
 
 // Name and type always; telephone, address, direction and manager only
 // where the client has one, so an order keeps what the client leaves empty,

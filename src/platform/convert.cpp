@@ -9,8 +9,6 @@
 
 namespace {
 
-const QDate DayZero(1899, 12, 30);
-
 [[noreturn]] void RaiseNotAnInteger(const QString &Text)
 {
     throw EConvertError(QStringLiteral("'%s' is not a valid integer value"), {Text});
@@ -52,9 +50,14 @@ QString FloatToStr(double Value)
     return FormatGeneralNumber(Value, 15, FieldFormats().DecimalSeparator);
 }
 
+QDate DayZero()
+{
+    return QDate(1899, 12, 30);
+}
+
 qint64 DateToDays(const QDate &Day)
 {
-    return DayZero.daysTo(Day);
+    return DayZero().daysTo(Day);
 }
 
 double DateTimeToDays(const QDateTime &Moment)
@@ -69,5 +72,5 @@ QDateTime DaysToDateTime(double Days)
     const double whole = std::trunc(Days);
     const double fraction = std::fabs(Days - whole);
     const qint64 msecs = qint64(std::llround(fraction * 86'400'000.0));
-    return QDateTime(DayZero.addDays(qint64(whole)), QTime(0, 0).addMSecs(int(std::min<qint64>(msecs, 86'399'999))));
+    return QDateTime(DayZero().addDays(qint64(whole)), QTime(0, 0).addMSecs(int(std::min<qint64>(msecs, 86'399'999))));
 }

@@ -16,6 +16,8 @@ double StrToFloat(const QString &Text);
 // reads it back: up to 15 significant digits ("1234567.89", "1E20").
 QString FloatToStr(double Value);
 
+// Day 0 of the day numbers, 30 December 1899; a bare time belongs to it.
+QDate DayZero();
 // A moment as the platform's day number: days since 30 December 1899, the
 // time of day as the fraction (for days before it the fraction is subtracted
 // from the negative day, so -1.25 is 29 December 1899, 6:00). And back.

@@ -102,6 +102,11 @@ void PricingPanel::LamTypesCBXChange(PanelControl *Sender)
         Action(QStringLiteral("FilterP")).Execute();
 }
 
+QString PricingPanel::LamColourName() const
+{
+    return LamTypesCBX.ItemIndex() == 0 ? WhiteColourName() : LamTypesCBX.Text();
+}
+
 void PricingPanel::RefreshColorInfo()
 {
     if (LamTypesCBX.ItemIndex() < 0)
@@ -124,7 +129,7 @@ void PricingPanel::RefreshColorInfo()
         FState.ColorSideB = 3 - FState.ColorSideB;
 
     const CalcSettings &settings = FCalc.Environment().Settings();
-    FState.LamColorName = FState.FullColorName = lamination == 0 ? WhiteColourName() : LamTypesCBX.Text();
+    FState.LamColorName = FState.FullColorName = LamColourName();
     if (laminated && side == MassSide)
         FState.FullColorName += settings.Text(38);
     else if (laminated && side >= 0)

@@ -1,7 +1,6 @@
 #include "pricing/pricing_panel.h"
 
 #include "calc/state/calc_state.h"
-#include "data/colour_names.h"
 #include "data/dm/dm_hooks.h"
 #include "foundation/lang/translation.h"
 #include "platform/errors.h"
@@ -226,7 +225,7 @@ void PricingPanel::SyncState(const PanelControl &Control)
             FState.PaneTypeIndex = index;
             break;
         case PanelSelector::LamColor:
-            FState.LamColorName = index == 0 ? WhiteColourName() : text;
+            FState.LamColorName = LamColourName();
             FState.LamColorIndex = index;
             break;
         case PanelSelector::LamSide: FState.LamSideName = text; break;

@@ -197,6 +197,9 @@ public:
     void LamTypesCBXChange(PanelControl *Sender);
     void LamTypesCBXChange() override { LamTypesCBXChange(nullptr); }
     void RefreshColorInfo() override;
+    // The chosen lamination's colour: the list's first entry is no
+    // lamination, a white window.
+    QString LamColourName() const;
     void UpdatePaneTemplate() override;
     QString UpdatelabelPaneTypes(int panetypes_id, int nop, bool update) override;
     void ShowVNF() override;

@@ -4,7 +4,6 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
-#include "platform/whole_file.h"
 
 #include <QStringList>
 
@@ -88,9 +87,4 @@ QByteArray GldFileText(const CutInput &input, const CutSettings &settings, DataS
         lines.Add(qint64(0));
     }
     return lines.Text();
-}
-
-void WriteGldFile(const QString &fileName, const QByteArray &text)
-{
-    SaveWholeFile(fileName, text);
 }

@@ -13,5 +13,3 @@ class DataSet;
 // the part list, the material and the stock (every row of store, its filter
 // off) or, without store, two lines 0. Nothing reads it back.
 QByteArray GldFileText(const CutInput &input, const CutSettings &settings, DataSet *store);
-// Writes the file whole or not at all; a failure raises EFileError naming it.
-void WriteGldFile(const QString &fileName, const QByteArray &text);

@@ -2,6 +2,7 @@
 
 #include "data/dm/dm_f.h"
 #include "foundation/format_settings.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
@@ -32,7 +33,7 @@ QString MarkBatchName(const QString &BatchName, const QDate &CalendarDate)
 QDate MarkBatchDate(const QString &BatchName, const QDate &RecordDate, const QDate &CalendarDate)
 {
     // an empty date field reads as the zero day
-    const bool recordDated = RecordDate.isValid() && RecordDate != QDate(1899, 12, 30);
+    const bool recordDated = RecordDate.isValid() && RecordDate != DayZero();
     return !BatchName.isEmpty() && recordDated ? RecordDate : CalendarDate;
 }
 

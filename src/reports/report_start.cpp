@@ -5,6 +5,7 @@
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -58,7 +59,7 @@ int SettingInteger(TECXMLParser &OPT, const char *Name)
 QDate PartDate(const QString &Text)
 {
     if (Text.trimmed().isEmpty())
-        return QDate(1899, 12, 30);
+        return DayZero();
     const QString text = Text.trimmed();
     if (const QDate date = QDate::fromString(text, ShortDateFormat()); date.isValid())
         return date;

@@ -15,6 +15,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/batch_filters.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -28,8 +29,6 @@
 #include <optional>
 
 namespace {
-
-const QDate DateBase(1899, 12, 30);
 
 // The day D.M.Y; a part outside 0 to 65535 is refused before the date is
 // built, an impossible date by the conversion.
@@ -49,7 +48,7 @@ std::optional<QDate> DayOf(double Timestamp)
 {
     if (!std::isfinite(Timestamp) || std::fabs(Timestamp) > 3.0e6)
         return std::nullopt;
-    const QDate date = DateBase.addDays(qint64(std::trunc(Timestamp)));
+    const QDate date = DayZero().addDays(qint64(std::trunc(Timestamp)));
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return std::nullopt;
     return date;
@@ -159,9 +158,7 @@ OleVariantArray TBrelmoxSRV::ExportDS(DataSet &DS, int HighBound, bool ValuesAsT
         OleVariantArray row = OleVariantArray::Bounded(1, fields);
         for (int f = 0; f < fields; ++f) {
             const Field &field = *DS.Fields().At(f);
-            const bool number = field.DataType() == FieldType::Float || field.DataType() == FieldType::SmallInt ||
-                                field.DataType() == FieldType::Integer || field.DataType() == FieldType::LargeInt;
-            if (number && !ValuesAsText)
+            if (IsNumberType(field.DataType()) && !ValuesAsText)
                 row.Set(f + 1, field.AsFloat());
             else
                 row.Set(f + 1, field.AsString());
@@ -296,7 +293,7 @@ AutomationStatus TBrelmoxSRV::GetUserAccesData(int OfType, QVariant &Value)
 double TBrelmoxSRV::GetTimeStamp(int Y, int M, int D)
 {
     try {
-        return double(DateBase.daysTo(CheckedDate(Y, M, D)));
+        return double(DateToDays(CheckedDate(Y, M, D)));
     } catch (const Exception &) {
         return 0;
     }

@@ -20,12 +20,6 @@ constexpr int LabelRow = 2;
 constexpr int NameRow = 3;
 constexpr int FirstRecordRow = 4;
 
-bool IsNumber(FieldType type)
-{
-    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt ||
-           type == FieldType::Float;
-}
-
 // A field and the value one row gives it.
 struct PendingValue {
     Field *Target;
@@ -48,7 +42,7 @@ std::vector<PendingRow> ReadRecords(const CatalogueSheetReader &Sheet, DataSet &
         PendingRow values;
         for (const auto &[column, field] : columns) {
             double number = 0;
-            if (IsNumber(field->DataType()) && (Sheet.Value(column, row) >>= number))
+            if (IsNumberType(field->DataType()) && (Sheet.Value(column, row) >>= number))
                 values.push_back({field, ToFieldValue(field->DataType(), number)});
             else
                 values.push_back({field, TextToFieldValue(field->DataType(), Sheet.Text(column, row))});
@@ -74,7 +68,7 @@ uno::Reference<lang::XComponent> ExportUserKomplSheet(DataSet &DS)
         for (DS.First(); !DS.Eof(); DS.Next()) {
             ++row;
             for (const auto &field : DS.Fields()) {
-                if (!field->IsNull() && IsNumber(field->DataType()))
+                if (!field->IsNull() && IsNumberType(field->DataType()))
                     sheet.SetNumber(field->Index(), row, field->AsFloat());
                 else
                     sheet.SetText(field->Index(), row, field->IsNull() ? QString() : field->AsString());

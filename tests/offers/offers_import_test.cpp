@@ -3,6 +3,8 @@
 
 #include "data/brsrv.h"
 #include "foundation/utils/crc32.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "offers/offers_import.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
@@ -125,6 +127,17 @@ TEST_F(OffersImportTest, AnUnknownClientIsCreatedByName)
     EXPECT_EQ(Value("select creatorid from clients where id = ?", {client}).toInt(), module->_UserId);
     EXPECT_EQ(Value("select group_id from clients where id = ?", {client}).toInt(), module->_UserGroup);
     EXPECT_EQ(Value("select ftpid from clients where id = ?", {client}).toString(), QString::number(client));
+}
+
+// The comparison of client names leaves out blanks and punctuation: a
+// client named "-" is no client for an order that has none.
+TEST_F(OffersImportTest, AnOrderWithoutAClientStaysWithoutOne)
+{
+    Exec(Source, QStringLiteral("update offers set notext = 'S-3' where id = 2"));
+    Exec(Orders, QStringLiteral("insert into clients (id, name) values (8, '-')"));
+    ASSERT_EQ(OffersImport(*dm, host).Import(OffersImport::DefaultSourceFile()), 2);
+    EXPECT_EQ(Value("select coalesce(clientid, 0) from offers where notext = 'S-3'").toInt(), 0);
+    EXPECT_EQ(Value("select clientid from offers where notext = 'S-1'").toInt(), 9);
 }
 
 TEST_F(OffersImportTest, AClientTheRightsRefuseStopsTheImportOfItsOrder)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,17 @@ TEST_F(WholeFileTest, AFailingWriterKeepsTheOldFile)
                  EConvertError);
     EXPECT_EQ(ReadFileBytes(Path("a.txt")), QByteArray("old content"));
     EXPECT_EQ(Files(), QStringList{"a.txt"});
+}
+
+// A file is written whole where its folder is; a missing folder raises and
+// makes nothing.
+TEST_F(WholeFileTest, AFileIsWrittenOnlyInAFolderThatIsThere)
+{
+    EXPECT_THROW(SaveWholeFile(Path("missing/a.gld"), QByteArray("21\r\n")), EFileError);
+    EXPECT_FALSE(QFileInfo::exists(Path("missing/a.gld")));
+    SaveWholeFile(Path("a.gld"), QByteArray("21\r\n"));
+    EXPECT_EQ(ReadFileBytes(Path("a.gld")), QByteArray("21\r\n"));
+    EXPECT_EQ(Files(), QStringList{"a.gld"});
 }
 
 // A copy onto the file itself, under any spelling of its path, changes nothing.

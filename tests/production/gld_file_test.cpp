@@ -3,12 +3,9 @@
 #include "common/test_support.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
-#include "platform/errors.h"
 #include "production/gld_file.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,17 +73,4 @@ TEST(GldFile, StockRowsAreWrittenWithTheirFilterOff)
                 + "2\r\n2400\r\n1\r\n1\r\n" + QByteArray("\xD0\xE0\xEC\xE0") + "\r\n\r\n";
     EXPECT_EQ(GldFileText(GldInput(), GldSettings(), &store), expected);
     EXPECT_TRUE(store.Filtered());
-}
-
-TEST(GldFile, AFileThatCannotBeWrittenRaisesAndLeavesNothing)
-{
-    QTemporaryDir folder;
-    const QString fileName = folder.filePath(QStringLiteral("missing/window.gld"));
-    EXPECT_THROW(WriteGldFile(fileName, "21\r\n"), EFileError);
-    EXPECT_FALSE(QFileInfo::exists(fileName));
-    const QString written = folder.filePath(QStringLiteral("window.gld"));
-    WriteGldFile(written, "21\r\n");
-    QFile file(written);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("21\r\n"));
 }

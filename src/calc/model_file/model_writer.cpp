@@ -15,6 +15,7 @@
 #include "foundation/xml/xml_item.h"
 #include "model/line_model/line_model.h"
 #include "model/zk_image.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
@@ -92,7 +93,7 @@ void WriteHeader(TXMLItem *Root, const CalcPanelState &Panel, const ModelDesigne
     SetTxt(Root, "UpdateVerPrior", globals.UpdateVerPrior);
     SetTxt(Root, "UpdateGUID", program.UpdateGUID);
     SetTxt(Root, "ProgramVer", program.ProgramVer);
-    SetNum(Root, "Date", double(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
+    SetNum(Root, "Date", double(DateToDays(QDate::currentDate())));
     TXMLItem *identity = Child(Root, "CRC");
     SetInt(identity, "OID", DataField(environment.offers(), "ID")->AsInteger());
     SetInt(identity, "CID", DataField(environment.constructions(), "ID")->AsInteger());

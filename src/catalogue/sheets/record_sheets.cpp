@@ -244,10 +244,7 @@ void WriteRegionsSheet(CatalogueSheet &Sheet, DataSet &Regions)
         ++row;
         for (int i = 0; i < fields.size(); ++i) {
             const Field &field = *fields.at(i);
-            if (field.Kind() != FieldKind::Lookup && (field.DataType() == FieldType::SmallInt ||
-                                                      field.DataType() == FieldType::Integer ||
-                                                      field.DataType() == FieldType::LargeInt ||
-                                                      field.DataType() == FieldType::Float))
+            if (field.Kind() != FieldKind::Lookup && IsNumberType(field.DataType()))
                 Sheet.SetNumber(i, row, field.IsNull() ? 0.0 : field.AsFloat());
             else
                 Sheet.SetText(i, row, field.AsString());

@@ -20,12 +20,6 @@ namespace {
 constexpr int NamesRow = 3;
 constexpr int FirstRegionRow = 4;
 
-bool IsNumeric(FieldType Type)
-{
-    return Type == FieldType::SmallInt || Type == FieldType::Integer || Type == FieldType::LargeInt ||
-           Type == FieldType::Float;
-}
-
 } // namespace
 
 RegionRows::RegionRows(const CatalogueSheetReader &Sheet, const DataSet &Regions)
@@ -44,7 +38,7 @@ RegionRows::RegionRows(const CatalogueSheetReader &Sheet, const DataSet &Regions
         if (name.isEmpty())
             break;
         if (const Field *field = Regions.FindField(name))
-            columns.append({column, field->FieldName(), IsNumeric(field->DataType())});
+            columns.append({column, field->FieldName(), IsNumberType(field->DataType())});
     }
     for (int row = FirstRegionRow; !Sheet.Text(0, row).isEmpty(); ++row) {
         Values region;

@@ -15,6 +15,7 @@
 #include "foundation/utils/text_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/data_set_provider.h"
 #include "platform/dataset/field.h"
@@ -462,7 +463,7 @@ void TDM::OffersrefreshCurrentRecord(bool NA, bool PayCodeToo)
         // a batch date of day 0 (30.12.1899) is no date
         for (int level = 1; level <= BatchLevelCount; ++level) {
             Field *date = offers->FindField(BatchLevelField(level, QStringLiteral("Date")));
-            if (date && !date->IsNull() && date->AsDateTime() == QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+            if (date && !date->IsNull() && date->AsDateTime() == QDateTime(DayZero(), QTime(0, 0)))
                 date->Clear();
         }
         LogOfferChanges = false;

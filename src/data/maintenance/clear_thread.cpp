@@ -1,5 +1,6 @@
 #include "data/maintenance/clear_thread.h"
 
+#include "platform/convert.h"
 #include "platform/errors.h"
 
 #include "data/brsrv.h"
@@ -46,12 +47,6 @@ const char *const Deletes[] = {
     "delete from tnhistory b where not exists (select id from offers c where c.id=b.pid)",
 };
 
-// The platform's date-time day number: days since 30 December 1899.
-qint64 DayNumber(const QDateTime &time)
-{
-    return QDate(1899, 12, 30).daysTo(time.date());
-}
-
 std::unique_ptr<TClearThread> &LastRun()
 {
     static std::unique_ptr<TClearThread> run;
@@ -92,7 +87,7 @@ void TClearThread::run()
             query.Execute();
             query.Fetch();
             lastDay = query.Value(0).toLongLong();
-            today = DayNumber(query.Value(1).toDateTime());
+            today = DateToDays(query.Value(1).toDateTime().date());
         }
         if (lastDay != today) {
             transaction.ExecuteImmediate(QStringLiteral("set generator ClearBase to ") + QString::number(today));

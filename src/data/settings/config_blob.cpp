@@ -1,6 +1,7 @@
 #include "data/settings/config_blob.h"
 
 #include "foundation/connection_values.h"
+#include "foundation/utils/file_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -32,16 +33,19 @@ QString KeepDamagedConfigBlock(const QString &DocumentName, const QByteArray &Bl
     const QString folder = DefaultDataFolder();
     if (!QDir().mkpath(folder))
         throw EFileError(QStringLiteral("{Не удалось создать папку %s}"), {folder});
-    const QString stem = folder + DocumentName + QLatin1Char(' ') + QDate::currentDate().toString(Qt::ISODate);
-    for (int n = 1;; ++n) {
-        const QString path = stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".damaged");
-        QFile existing(path);
-        if (existing.exists()) {
-            if (existing.open(QIODevice::ReadOnly) && existing.readAll() == Block)
-                return path;
-            continue;
-        }
+    // a copy of the same content stands for the file; another file of the
+    // same name is kept beside it under a name of its own
+    const QString fileName = folder + DocumentName + QLatin1Char(' ') + QDate::currentDate().toString(Qt::ISODate) +
+                             QStringLiteral(".damaged");
+    bool kept = false;
+    const QString path = FreeFileName(fileName, [&Block, &kept](const QString &Name) {
+        QFile existing(Name);
+        if (!existing.exists())
+            return false;
+        kept = existing.open(QIODevice::ReadOnly) && existing.readAll() == Block;
+        return !kept;
+    });
+    if (!kept)
         SaveWholeFile(path, Block);
-        return path;
-    }
+    return path;
 }

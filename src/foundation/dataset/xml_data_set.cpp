@@ -4,6 +4,7 @@
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_number_text.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field_value.h"
 #include "platform/errors.h"
@@ -30,7 +31,7 @@ double DateTimeToSerial(const QDateTime &value)
 {
     if (!value.isValid())
         return 0;
-    static const qint64 base = QDate(1899, 12, 30).toJulianDay();
+    static const qint64 base = DayZero().toJulianDay();
     return double(value.date().toJulianDay() - base) + value.time().msecsSinceStartOfDay() / 86400000.0;
 }
 

@@ -39,12 +39,6 @@ CalcImportFileDialog &ImportFileDialog()
     return dialog;
 }
 
-bool IsNumeric(FieldType type)
-{
-    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt ||
-           type == FieldType::Float;
-}
-
 bool IsBinaryBlob(FieldType type)
 {
     return type == FieldType::Blob || type == FieldType::Graphic;
@@ -54,7 +48,7 @@ uno::Any CellValue(const Field &field)
 {
     if (field.IsNull())
         return uno::Any(rtl::OUString());
-    if (IsNumeric(field.DataType()))
+    if (IsNumberType(field.DataType()))
         return uno::Any(field.AsFloat());
     if (IsBinaryBlob(field.DataType()))
         return uno::Any(ToOUString(StreamToBase64(field.AsBytes())));
@@ -139,7 +133,7 @@ void AddValue(PendingRow &row, Field &field, const SheetReader &reader, const un
     if (field.Kind() != FieldKind::Data)
         return;
     double number = 0;
-    if (IsNumeric(field.DataType()) && (cell >>= number)) {
+    if (IsNumberType(field.DataType()) && (cell >>= number)) {
         row.push_back({&field, ToFieldValue(field.DataType(), number)});
         return;
     }

@@ -1,6 +1,7 @@
 #include "offers/exchange/offer_exchange.h"
 
 #include "calc/stored/construction_check.h"
+#include "data/batch_levels.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
@@ -77,9 +78,12 @@ void SetIfAccepted(DataSet &Set, const QString &Name, const std::function<void(F
 // for the order here.
 void ClearSendersOwnFields(DataSet &Offers)
 {
-    for (const char *name : {"PartID", "Part1ID", "Part2ID", "Part3ID", "Part4ID", "Color", "StatusID", "StatusNPID",
-                             "MANID", "ShiftID", "Pay_1C", "PAY1", "PAY2", "PAY3", "PAYDATE"})
-        SetIfAccepted(Offers, QLatin1String(name), [](Field &F) { F.Clear(); });
+    const auto clear = [](Field &F) { F.Clear(); };
+    for (int level = 1; level <= BatchLevelCount; ++level)
+        SetIfAccepted(Offers, BatchLevelField(level, QStringLiteral("ID")), clear);
+    for (const char *name :
+         {"Color", "StatusID", "StatusNPID", "MANID", "ShiftID", "Pay_1C", "PAY1", "PAY2", "PAY3", "PAYDATE"})
+        SetIfAccepted(Offers, QLatin1String(name), clear);
 }
 
 QString Text(TXMLItem &Record, const char *Name)
@@ -308,33 +312,20 @@ int OfferExchange::AppendPosition(const QByteArray &Model, TXMLItem *Node)
 
 int OfferExchange::ClientByName(const QString &Name, const QString &Addr, const QString &Tel, const QString &FtpID)
 {
-    DataSet &clients = *FDM.Clients;
-    TBRSRV &module = FDM.Module();
-    if (const int same = module.GetSameClientID(Name, 0); same > 0) {
+    if (const int same = FDM.Module().GetSameClientID(Name, 0); same > 0) {
+        DataSet &clients = *FDM.Clients;
         if (!clients.Locate(QStringLiteral("ID"), same)) {
             clients.Refresh();
             clients.Locate(QStringLiteral("ID"), same);
         }
         return same;
     }
-    const int id = module.ReserveOId(QStringLiteral("clients"), 1);
-    clients.Append();
-    try {
-        Of(clients, QStringLiteral("ID")).SetAsInteger(id);
-        Of(clients, QStringLiteral("CreatorID")).SetAsInteger(module._UserId);
-        Of(clients, QStringLiteral("NAME")).SetAsString(Name);
-        Of(clients, QStringLiteral("ADDR")).SetAsString(Addr);
-        Of(clients, QStringLiteral("TEL")).SetAsString(Tel);
-        SetIfAccepted(clients, QStringLiteral("FTPID"), [&FtpID](Field &F) { F.SetAsString(FtpID); });
-        clients.Post();
-    } catch (...) {
-        if (clients.State() == DataSetState::Insert)
-            clients.Cancel();
-        throw;
-    }
-    ApplyOrRaise(FDM, clients);
-    FCreatedClient = id;
-    return id;
+    FCreatedClient = AddClient(FDM, Name, [&](DataSet &Clients) {
+        Of(Clients, QStringLiteral("ADDR")).SetAsString(Addr);
+        Of(Clients, QStringLiteral("TEL")).SetAsString(Tel);
+        SetIfAccepted(Clients, QStringLiteral("FTPID"), [&FtpID](Field &F) { F.SetAsString(FtpID); });
+    });
+    return FCreatedClient;
 }
 
 void OfferExchange::PostOrder()

@@ -7,6 +7,7 @@
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_number_text.h"
 #include "platform/ansi_code_page.h"
+#include "platform/convert.h"
 
 #include <QtEndian>
 
@@ -186,7 +187,7 @@ double NumberOf(const QString &Text)
 
 QDateTime DateOfDayNumber(double Days)
 {
-    const QDate base(1899, 12, 30);
+    const QDate base = DayZero();
     static const double first = double(base.daysTo(QDate(1, 1, 1)));
     static const double afterLast = double(base.daysTo(QDate(10000, 1, 1)));
     if (!(Days >= first && Days < afterLast))

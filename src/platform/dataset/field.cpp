@@ -37,15 +37,11 @@ QString FromUtf16Bytes(const QByteArray &bytes)
     return decoder(bytes);
 }
 
-// A float read as an integer is rounded, a half to the even neighbour.
+// A float read as an integer is rounded, a half to the even neighbour
+// (nearbyint follows the rounding mode, which is to nearest, ties to even).
 QVariant Rounded(const QVariant &value)
 {
-    if (value.typeId() != QMetaType::Double)
-        return value;
-    const double real = value.toDouble();
-    const double down = std::floor(real);
-    const double rest = real - down;
-    return rest > 0.5 || (rest == 0.5 && std::fmod(down, 2.0) != 0.0) ? down + 1.0 : down;
+    return value.typeId() == QMetaType::Double ? QVariant(std::nearbyint(value.toDouble())) : value;
 }
 
 } // namespace

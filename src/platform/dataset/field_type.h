@@ -42,3 +42,4 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ProviderFlags)
 bool IsBlobType(FieldType type);
 bool IsTextType(FieldType type);     // String, WideString, Memo, WideMemo
 bool IsDateTimeType(FieldType type); // Date, Time, DateTime
+bool IsNumberType(FieldType type);   // SmallInt, Integer, LargeInt, Float

@@ -15,9 +15,6 @@ FieldFormatSettings &Settings()
     return settings;
 }
 
-// The day a bare time belongs to.
-const QDate TimeBaseDate(1899, 12, 30);
-
 [[noreturn]] void NotConvertible(FieldType type, const QString &text)
 {
     const char *message = "{Значение '%s' не подходит для поля}";
@@ -75,14 +72,8 @@ QDateTime NormalDateTime(FieldType type, QDateTime value)
     if (type == FieldType::Date)
         return QDateTime(value.date(), QTime(0, 0));
     if (type == FieldType::Time)
-        return QDateTime(TimeBaseDate, value.time());
+        return QDateTime(DayZero(), value.time());
     return value;
-}
-
-bool IsNumberType(FieldType type)
-{
-    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt ||
-           type == FieldType::Float;
 }
 
 bool IsMoment(int source)
@@ -123,6 +114,12 @@ bool IsTextType(FieldType type)
 bool IsDateTimeType(FieldType type)
 {
     return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+}
+
+bool IsNumberType(FieldType type)
+{
+    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt ||
+           type == FieldType::Float;
 }
 
 bool IsNullValue(const QVariant &value)
@@ -218,7 +215,7 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
         if (source == QMetaType::QDate)
             return NormalDateTime(type, QDateTime(value.toDate(), QTime(0, 0)));
         if (source == QMetaType::QTime)
-            return NormalDateTime(type, QDateTime(TimeBaseDate, value.toTime()));
+            return NormalDateTime(type, QDateTime(DayZero(), value.toTime()));
         // A number written into a date names its day, from 1 January 1 to 31 December 9999.
         if (number && value.toDouble() >= -693593.0 && value.toDouble() < 2958466.0)
             return NormalDateTime(type, DaysToDateTime(value.toDouble()));
@@ -325,7 +322,7 @@ QDateTime TextToDateTime(const QString &text)
 QDateTime TextToTime(const QString &text)
 {
     const QDateTime value = ParseWith(text, TimeFormats());
-    return value.isValid() ? QDateTime(TimeBaseDate, value.time()) : value;
+    return value.isValid() ? QDateTime(DayZero(), value.time()) : value;
 }
 
 int CompareFieldValues(FieldType type, const QVariant &a, const QVariant &b)

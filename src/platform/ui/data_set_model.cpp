@@ -10,17 +10,6 @@
 
 namespace {
 
-bool IsNumeric(FieldType type)
-{
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float: return true;
-    default: return false;
-    }
-}
-
 // A Boolean field shows as a check box, without text.
 bool IsCheckBoxField(const Field &field)
 {
@@ -203,7 +192,7 @@ void DataSetModel::SetShownTextRule(ShownTextRule rule)
 
 QString DataSetModel::DisplayText(const Field &field, const QVariant &value)
 {
-    if (IsNumeric(field.DataType()) && !field.DisplayFormat().isEmpty() && !IsNullValue(value))
+    if (IsNumberType(field.DataType()) && !field.DisplayFormat().isEmpty() && !IsNullValue(value))
         return FormatNumberMask(field.DisplayFormat(), value.toDouble(), FieldFormats().DecimalSeparator,
                                 FieldFormats().ThousandSeparator);
     const QString text = EditText(field, value);
@@ -254,7 +243,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
         return Value(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole: return EditText(*field, Value(index.row(), index.column()));
     case Qt::TextAlignmentRole:
-        return IsNumeric(field->DataType()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+        return IsNumberType(field->DataType()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                             : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default: return {};
     }

@@ -364,7 +364,7 @@ void DBGrid::KeepWholeValues(int column)
     if (!field)
         return;
     const FieldType type = field->DataType();
-    if (type != FieldType::Date && type != FieldType::DateTime && type != FieldType::Time)
+    if (!IsDateTimeType(type))
         return;
     const QDateTime widest(QDate(2000, 12, 28), type == FieldType::Time ? QTime(23, 58, 58) : QTime(0, 0));
     const int margin = 2 * FView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
@@ -385,11 +385,7 @@ void DBGrid::KeepWholeNumbers(int firstRow, int lastRow)
     const int margin = 2 * FView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
     for (int column = 0; column < ColumnCount(); ++column) {
         const Field *field = FModel->FieldAt(column);
-        if (!field || FView->isColumnHidden(column))
-            continue;
-        const FieldType type = field->DataType();
-        if (type != FieldType::Float && type != FieldType::Integer && type != FieldType::LargeInt &&
-            type != FieldType::SmallInt)
+        if (!field || FView->isColumnHidden(column) || !IsNumberType(field->DataType()))
             continue;
         int width = FView->columnWidth(column);
         for (int row = firstRow; row <= lastRow; ++row)

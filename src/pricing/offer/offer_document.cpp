@@ -4,6 +4,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/convert.h"
 
 #include <QRegularExpression>
 
@@ -11,7 +12,6 @@ namespace {
 
 const QString Items = QStringLiteral("OFFERITEMS");
 const QString Remarks = QStringLiteral("OfferREM");
-const QDate DayZero(1899, 12, 30);
 
 void SetText(TXMLItem *Parent, const QString &Name, const QString &Value)
 {
@@ -71,7 +71,7 @@ void OfferDocument::Start(const OfferHeader &Header)
     const QString separator(DecimalSeparator());
     SetText(root, QStringLiteral("DecimalSeparator"), separator);
     SetText(root, QStringLiteral("DS"), separator);
-    SetNumber(root, QStringLiteral("Date"), double(DayZero.daysTo(Header.Date)));
+    SetNumber(root, QStringLiteral("Date"), double(DateToDays(Header.Date)));
     SetInteger(root, QStringLiteral("BuildVer"), Header.BuildVer);
     SetText(root, QStringLiteral("UpdateVer"), Header.UpdateVer);
     SetInteger(root, QStringLiteral("OID"), Header.OID);

@@ -12,6 +12,7 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/save_file_name.h"
+#include "platform/whole_file.h"
 #include "production/cut_input_loader.h"
 #include "production/cut_settings.h"
 #include "production/gld_file.h"
@@ -384,7 +385,7 @@ void TMainCut::SaveToFileAExecute(DataSet *Store)
     const bool withStock
         = MessageDlg(TranslateText(QStringLiteral("{Сохранить склад?}")), TMsgDlgType::mtWarning, mbYes | mbNo)
         == mrYes;
-    WriteGldFile(fileName, GldFileText(FInput, UnitCutSettings(), withStock ? Store : nullptr));
+    SaveWholeFile(fileName, GldFileText(FInput, UnitCutSettings(), withStock ? Store : nullptr));
     MessageDlg(TranslateText(QStringLiteral("{Файл сохранен.}")), TMsgDlgType::mtInformation, mbOK);
 }
 

@@ -3,6 +3,7 @@
 #include "../data_test_support.h"
 
 #include "data/settings/access_passwords.h"
+#include "data/settings/config_blob.h"
 #include "data/settings/proxy_settings.h"
 #include "data/settings/settings_values.h"
 #include "foundation/utils/currency_values.h"
@@ -20,6 +21,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -474,6 +476,22 @@ TEST_F(DamagedConfigTest, ADamagedDocumentIsReportedOnceAndReplacedOnlyWhenTheUs
     EXPECT_EQ(messages.size(), 3);
     EXPECT_EQ(Item(config->UserConfigDoc(), QStringLiteral("GS")), QStringLiteral("1"));
     EXPECT_EQ(config->GetClientID(), 0);
+}
+
+TEST_F(DamagedConfigTest, ADamagedBlockOfOtherContentIsKeptBesideTheFirstCopy)
+{
+    const QString first = KeepDamagedConfigBlock(QStringLiteral("UserConfigDoc"), "first");
+    const QString second = KeepDamagedConfigBlock(QStringLiteral("UserConfigDoc"), "second");
+    const QString stem = QStringLiteral("UserConfigDoc ") + QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(QFileInfo(first).fileName(), stem + QStringLiteral(".damaged"));
+    EXPECT_EQ(QFileInfo(second).fileName(), stem + QStringLiteral(" (2).damaged"));
+    // each content keeps the copy it has
+    EXPECT_EQ(KeepDamagedConfigBlock(QStringLiteral("UserConfigDoc"), "second"), second);
+    EXPECT_EQ(KeepDamagedConfigBlock(QStringLiteral("UserConfigDoc"), "first"), first);
+    EXPECT_EQ(DamagedCopies().size(), 2);
+    QFile kept(second);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("second"));
 }
 
 TEST_F(UserConfigTest, CaptionsGoToTheFieldsThatExist)
