@@ -101,4 +101,44 @@ TEST_F(StockHistoryTest, ARefusedEntryEndsTheSaveWithoutItsCopies)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesProfiles")).toInt(), 0);
 }
 
+// The database refuses one copied row after the entry was stored: the save
+// ends with the refusal, and neither the entry nor any of its rows stays, in
+// the database or in the window's list; nothing of it comes back with the
+// next save.
+TEST_F(StockHistoryTest, ARefusedCopyTakesBackTheWholeEntry)
+{
+    Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name, optrwmans) values (51, 'P-70', 0)"));
+    Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name, optrwmans) values (52, 'P-60', 0)"));
+    const QString offcut = QStringLiteral("insert into ostprofiles (id, pid, zvalue, zqty, colorname, sidename, zrem, "
+                                          "nocel, manid) values (?, ?, ?, ?, 'Белый', 'A', ?, ?, ?)");
+    Exec(Orders, offcut, {1, 51, 1200, 2, QStringLiteral("П1-1"), 4, 3});
+    Exec(Orders, offcut, {2, 52, 800, 3, QStringLiteral("П1-2"), 6, 3});
+    Exec(Orders, offcut, {3, 51, 700, 1, QStringLiteral("П2-1"), 1, 4});
+    Exec(Orders, QStringLiteral("create exception copy_closed 'copy of 52 is closed'"));
+    Exec(Orders, QStringLiteral("create trigger copy_closed for OstProfilesProfiles before insert as begin "
+                                "if (new.p_id = 52) then exception copy_closed; end"));
+    Start();
+    DM = dm.get();
+    BRSRV = module.get();
+    if (!dm->ostprofiles->Active())
+        dm->ostprofiles->Open();
+    messages.clear();
+    EXPECT_THROW(SaveStockToHistory(QStringLiteral("П1-4"), 3, 0), EUpdateRefused);
+    EXPECT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(messages.value(0).contains(QStringLiteral("copy of 52 is closed"))) << messages.value(0).toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory")).toInt(), 0);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesProfiles")).toInt(), 0);
+    EXPECT_FALSE(dm->OstProfilesHistory->Locate(QStringLiteral("NAME"), QStringLiteral("П1-4")));
+
+    SaveStockToHistory(QStringLiteral("П2-5"), 4, 0);
+    DM = nullptr;
+    BRSRV = nullptr;
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select list(name) from OstProfilesHistory")).toString(),
+              QStringLiteral("П2-5"));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select list(p_id, ',') from (select p_id from OstProfilesProfiles "
+                                               "where pid = (select id from OstProfilesHistory) order by p_id)"))
+                  .toString(),
+              QStringLiteral("51"));
+}
+
 } // namespace
