@@ -16,7 +16,6 @@
 #include "reports/optimisation_cache.h"
 #include "reports/report_start.h"
 
-
 #include <cmath>
 #include <map>
 
