@@ -1,5 +1,6 @@
 #include "offers/offer_services.h"
 
+#include "data/all_or_nothing.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/rights/rights_checks.h"
@@ -58,11 +59,13 @@ int OfferServices::MergeDuplicateClients()
         const auto &[id, name] = clients.at(i);
         // every later client that matched is gone, so a match is an earlier one
         if (const int same = module.GetSameClientID(name, id); same > 0) {
-            // the client's orders and payments go to the one kept
-            FbExecute(transaction, QStringLiteral("update offers set ClientID = ? where ClientID = ?"), {same, id});
-            FbExecute(transaction, QStringLiteral("update pays set CLIENTS_ID = ? where CLIENTS_ID = ?"), {same, id});
-            FbExecute(transaction, QStringLiteral("delete from clients where ID = ?"), {id});
-            TBRSRV::CommitTransaction(transaction);
+            // the client's orders and payments go to the one kept, with the
+            // client's removal or not at all
+            CommitAllOrNothing(transaction, [&, id = id] {
+                FbExecute(transaction, QStringLiteral("update offers set ClientID = ? where ClientID = ?"), {same, id});
+                FbExecute(transaction, QStringLiteral("update pays set CLIENTS_ID = ? where CLIENTS_ID = ?"), {same, id});
+                FbExecute(transaction, QStringLiteral("delete from clients where ID = ?"), {id});
+            });
             ++removed;
         }
         if (Progress)

@@ -16,8 +16,6 @@
 #include "reports/optimisation_cache.h"
 #include "reports/report_start.h"
 
-#include <QFile>
-
 #include <cmath>
 #include <map>
 
@@ -186,11 +184,9 @@ void CutJobStep::WriteSettings(const CutJob &Job)
 
 void CutJobStep::SaveHistory(const CutJob &Job)
 {
-    const QString fileName = NewTempFileDeletedOnReboot();
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {fileName, file.errorString()});
-    OptResultDoc().SaveToStreamCompressed(file, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+    const QString fileName = NewTempFileWritten([](QIODevice &File) {
+        OptResultDoc().SaveToStreamCompressed(File, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+    });
     // Registered once written: a cache entry never names a file that is not there.
     OptimisationCacheDoc()
         .Root()

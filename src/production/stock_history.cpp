@@ -2,6 +2,7 @@
 
 #include "production/dataset_values.h"
 
+#include "data/all_or_nothing.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "offers/offer_updates.h"
@@ -66,6 +67,19 @@ private:
     DataSet &FStock;
 };
 
+// Removes the history entry and whatever of its rows the database took,
+// from the database and from the lists.
+void TakeBackHistory(TDM &DM, int HistoryID)
+{
+    DM.OstProfilesProfiles->CancelUpdates();
+    FbTransaction &orders = DM.Module().IBTransactionO();
+    CommitAllOrNothing(orders, [&] {
+        FbExecute(orders, QStringLiteral("delete from OstProfilesProfiles where pid = ?"), {HistoryID});
+        FbExecute(orders, QStringLiteral("delete from OstProfilesHistory where id = ?"), {HistoryID});
+    });
+    DM.OstProfilesHistory->Refresh();
+}
+
 } // namespace
 
 void SaveStockToHistory(const QString &Name, int WorkshopID, int OptProfile)
@@ -109,5 +123,11 @@ void SaveStockToHistory(const QString &Name, int WorkshopID, int OptProfile)
         }
     }
     ApplyOrRaise(dm, history);
-    ApplyOrRaise(dm, copies);
+    try {
+        ApplyOrRaise(dm, copies);
+    } catch (const EUpdateRefused &) {
+        // an entry without all of its rows would restore a stock that never was
+        TakeBackHistory(dm, historyID);
+        throw;
+    }
 }

@@ -19,7 +19,6 @@
 #include "reports/optimisation_cache.h"
 #include "reports/report_start.h"
 
-#include <QFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -114,17 +113,14 @@ void StoredCutJobReports::RestoreJob(const StoredCutJob &Job)
     FReports.SetCurrentJob(Job.SN);
     TECXMLParser document;
     LoadCutJobDocument(document, Job.Blob(1), Job.Name);
-    const QString fileName = NewTempFileDeletedOnReboot();
+    const QString fileName = NewTempFileWritten([&document](QIODevice &File) {
+        document.SaveToStreamCompressed(File, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+    });
     OptimisationCacheDoc()
         .Root()
         ->NamedItem(StoredJobHistoryItem(Job.SN))
         ->NamedItem(QStringLiteral("FileName"))
         ->SetText(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {fileName, file.errorString()});
-    document.SaveToStreamCompressed(file, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
-    file.close();
 
     const QList<DataSet *> snapshots = SnapshotDataSets();
     for (qsizetype i = 0; i < snapshots.size(); ++i)

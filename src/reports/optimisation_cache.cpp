@@ -47,16 +47,13 @@ void DeleteOptimisationCacheFiles()
 
 void SaveDataSetToCacheFile(DataSet &Set, int Tag)
 {
-    const QString fileName = NewTempFileDeletedOnReboot();
+    // Registered once written: the rows leave the data set only for a whole file.
+    const QString fileName = NewTempFileWritten([&Set](QIODevice &File) { Set.SaveToStream(File); });
     OptimisationCacheDoc()
         .Root()
         ->NamedItem(Set.Name() + u'_' + QString::number(Tag))
         ->NamedItem(QStringLiteral("FileName"))
         ->SetText(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {fileName, file.errorString()});
-    Set.SaveToStream(file);
     EmptyClientDataSet(Set);
     // its rows left: a later load of any job must read the file again
     LoadedJobs().remove(&Set);

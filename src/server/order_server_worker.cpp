@@ -638,17 +638,8 @@ void OrderServerWorker::DownloadCatalogue(int Slot, const QString &BaseMarker, c
     Log(QStringLiteral("Распаковка базы ..."));
     answer.seek(0);
     const QString written = CopyName + QStringLiteral(".part");
-    {
-        QFile database(written);
-        if (!database.open(QIODevice::WriteOnly))
-            throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {written, database.errorString()});
-        try {
-            InflatePayload(answer, "data", database, MaxCatalogueBytes, folder);
-        } catch (...) {
-            database.remove();
-            throw;
-        }
-    }
+    SaveWholeFile(written,
+                  [&](QIODevice &Database) { InflatePayload(answer, "data", Database, MaxCatalogueBytes, folder); });
     Log(QStringLiteral("Сохренение базы ..."));
     FSession.StoreCatalogueCopy(written, CopyName);
     Log(QStringLiteral("Обновление базы 1 ..."));

@@ -9,6 +9,7 @@
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 #include "reports/script/script_functions.h"
 
 #include <QBuffer>
@@ -63,11 +64,7 @@ void OrderServerWorker::AddCatalogueDatabase(OrderServerForm &Form, const QStrin
     CompressStream(database, compressed);
     database.close();
     const QString encodedName = Folder + QStringLiteral("file_data_full");
-    QFile encoded(encodedName);
-    const QByteArray text = EncodePayload(compressed.data()).toLatin1();
-    if (!encoded.open(QIODevice::WriteOnly) || encoded.write(text) != text.size())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {encodedName, encoded.errorString()});
-    encoded.close();
+    SaveWholeFile(encodedName, EncodePayload(compressed.data()).toLatin1());
     Form.append({QStringLiteral("file_data_full"), encodedName, false, true});
     Form.append({QStringLiteral("data_full"), QString()});
 }

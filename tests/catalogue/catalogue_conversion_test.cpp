@@ -1,5 +1,6 @@
 #include "config_window_support.h"
 
+#include "data/brsrv.h"
 #include "platform/message_dialog.h"
 
 #include <QPlainTextEdit>
@@ -94,4 +95,20 @@ TEST_F(CatalogueConversionTest, ConvertsOnceAndASecondRunChangesNothing)
     for (const QString &line : Log())
         for (const char *change : {"Исправлен ", "Удален объект", "Переименован объект"})
             EXPECT_FALSE(line.startsWith(QString::fromUtf8(change))) << line.toStdString();
+}
+
+// The database refuses to remove the substitution object: the conversion
+// ends with that refusal, not "done", and the object keeps its content, also
+// after the session's next commit.
+TEST_F(CatalogueConversionTest, ARefusedSubstitutionObjectKeepsItsContent)
+{
+    Exec(dbCatalogue, QStringLiteral("create exception e_kept 'kept'"));
+    Exec(dbCatalogue, QStringLiteral("create trigger goods_kept for goods before delete as begin "
+                                     "if (old.id = 5) then exception e_kept; end"));
+    Open();
+    Trigger("Convert31A");
+    EXPECT_TRUE(Messages.last().contains(QStringLiteral("kept"))) << Messages.last().toStdString();
+    TBRSRV::CommitTransaction(module->IBTransactionG());
+    EXPECT_EQ(Text("select count(*) from goods where id = 5"), QStringLiteral("1"));
+    EXPECT_EQ(Text("select g_pid || ':' || ztype from links where id = 201"), QStringLiteral("5:0"));
 }

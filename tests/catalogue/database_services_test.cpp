@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/services/database_services.h"
+#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/dm_hooks.h"
 #include "foundation/utils/keyboard_state.h"
@@ -158,6 +159,26 @@ TEST_F(DatabaseServicesTest, TheMinimumBuildShowsInItsCaption)
     Trigger("SetMinverA");
     EXPECT_EQ(action->text(), QStringLiteral("Минимальная сборка - 35"));
     EXPECT_EQ(Stored(QStringLiteral("select expr from params where id = -3")).toString(), QStringLiteral("35"));
+}
+
+// A number the database refuses to store leaves the stored ones as they
+// were, also after the session's next commit: the old rows go only with the
+// new ones in their place.
+TEST_F(DatabaseServicesTest, ARefusedNumberKeepsTheStoredOnes)
+{
+    for (const auto &[id, expr] : {std::pair{-1, "5"}, std::pair{0, "10:00 - 1.01.2026"}, std::pair{-3, "30"}})
+        Exec(dbCatalogue, QStringLiteral("insert into params (id, expr) values (?, ?)"), {id, QString::fromLatin1(expr)});
+    Exec(dbCatalogue, QStringLiteral("create exception e_refused 'refused'"));
+    Exec(dbCatalogue, QStringLiteral("create trigger params_refused for params before insert as begin "
+                                     "if (new.expr = '77') then exception e_refused; end"));
+    DatabaseServices services = Services();
+    EXPECT_THROW(services.SetUpdateNumber(QStringLiteral("77"), QDateTime::currentDateTime()), Exception);
+    EXPECT_THROW(services.SetMinimumBuild(QStringLiteral("77")), Exception);
+    TBRSRV::CommitTransaction(module->IBTransactionG());
+    EXPECT_EQ(Committed(dbCatalogue, QStringLiteral("select list(id || '=' || expr, ';') from "
+                                                    "(select id, expr from params where id in (-3, -1, 0) order by id)"))
+                  .toString(),
+              QStringLiteral("-3=30;-1=5;0=10:00 - 1.01.2026"));
 }
 
 TEST_F(DatabaseServicesTest, TheOrdersWipeTakesShiftAndACancelAsTheLastAnswer)

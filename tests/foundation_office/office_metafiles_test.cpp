@@ -3,6 +3,7 @@
 #include "office_test_support.h"
 
 #include "common/metafile_samples.h"
+#include "common/test_support.h"
 #include "foundation/office/office_metafiles.h"
 #include "foundation/office/office_suite.h"
 #include "platform/dataset/data_set.h"
@@ -82,4 +83,20 @@ TEST_F(OfficeMetafilesTest, WithoutTheOfficeAMetafileSaysWhatItNeeds)
         EXPECT_TRUE(error.Message().contains(QStringLiteral("LibreOffice"))) << error.Message().toStdString();
     }
     EXPECT_TRUE(FieldPicture(RedSquareEmf().append(' ')).isNull());
+}
+
+// A metafile the disk cuts short on its way to the office is refused as not
+// written, never drawn from what part of it reached the file.
+TEST_F(OfficeMetafilesTest, AMetafileTheDiskCutsShortIsNotDrawn)
+{
+    ASSERT_FALSE(DecodePicture(RedSquareWmf()).isNull()); // the office runs before the disk fills
+    const QByteArray emf = RedSquareEmf();
+    try {
+        FullDiskAt full(emf.size() / 2);
+        OfficeMetafilePicture(emf);
+        ADD_FAILURE() << "drawn";
+    } catch (const EConvertError &error) {
+        EXPECT_EQ(error.RawMessage(), QStringLiteral("{Не удалось записать файл %s: %s}"));
+    }
+    EXPECT_TRUE(ShowsRed(OfficeMetafilePicture(emf)));
 }

@@ -5,6 +5,7 @@
 #include "foundation/office/report_sheet_layout.h"
 #include "foundation/office/uno_support.h"
 
+#include "common/test_support.h"
 #include "office_test_support.h"
 #include "platform/errors.h"
 #include "platform/report/export_registry.h"
@@ -26,6 +27,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace css;
 
@@ -228,16 +231,19 @@ TEST_F(ReportOfficeExportTest, AFailureLeavesNoFile)
     OfficeOptions broken = working;
     broken.Program = QStringLiteral("/nonexistent/soffice");
     SetOfficeOptions(broken);
-    // The folder is checked before the office starts; an office that does
-    // not start gives its start error.
+    // The folder is checked before the office starts, and so is the text the
+    // office is to read (a full disk cuts it short); an office that does not
+    // start gives its start error.
     const struct {
         const char *Target;
+        bool FullDisk;
         const char *Message;
     } cases[] = {
-        {"missing/offer.xls", "{Не удалось записать файл %s}"},
-        {"file/offer.ods", "{Не удалось записать файл %s}"},
-        {"offer.xls", "{Ошибка запуска Calc. Переустановите LibreOffice!}\n\r\n\r%s"},
-        {"offer.odt", "{Ошибка запуска Calc. Переустановите LibreOffice!}\n\r\n\r%s"},
+        {"missing/offer.xls", false, "{Не удалось записать файл %s}"},
+        {"file/offer.ods", false, "{Не удалось записать файл %s}"},
+        {"offer.odt", true, "{Не удалось записать файл %s}"},
+        {"offer.xls", false, "{Ошибка запуска Calc. Переустановите LibreOffice!}\n\r\n\r%s"},
+        {"offer.odt", false, "{Ошибка запуска Calc. Переустановите LibreOffice!}\n\r\n\r%s"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Target);
@@ -248,6 +254,9 @@ TEST_F(ReportOfficeExportTest, AFailureLeavesNoFile)
         filter->SetShowDialog(false);
         filter->SetFileName(folder.filePath(target));
         try {
+            std::optional<FullDiskAt> full;
+            if (c.FullDisk)
+                full.emplace(4096);
             filter->Export(report);
             ADD_FAILURE() << "exported";
         } catch (const Exception &error) {

@@ -1,10 +1,12 @@
 #include "../data/dm/dm_test_support.h"
 #include "command_test_support.h"
 
+#include "data/brsrv.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/utils/password_scrambling.h"
 #include "offers/offer_services.h"
 #include "platform/dataset/data_set.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -82,6 +84,28 @@ TEST_F(OfferServicesTest, DuplicateClientsCollapseIntoTheFirst)
               QStringLiteral("3,3,3,7"));
     EXPECT_EQ(progress.last(), 4);
     EXPECT_EQ(host.Logged.last(), QStringLiteral("2:Операция выполнена."));
+}
+
+// The database refuses to remove one duplicate: the merge stops with that
+// refusal and no "done", the duplicates merged before it stay merged, and
+// the refused one keeps its orders and payments, also after the session's
+// next commit.
+TEST_F(OfferServicesTest, ARefusedDuplicateKeepsItsOrdersAndPayments)
+{
+    Exec(Orders, QStringLiteral("create exception client_kept 'client 4 is kept'"));
+    Exec(Orders, QStringLiteral("create trigger client_kept for clients before delete as begin "
+                                "if (old.id = 4) then exception client_kept; end"));
+    password.Typed = QStringLiteral("merge");
+    OfferServices services(*dm, host);
+    EXPECT_THROW(services.MergeDuplicateClients(), Exception);
+    TBRSRV::CommitTransaction(module->IBTransactionO());
+    EXPECT_EQ(ClientsLeft(), QStringLiteral("3,4,7"));
+    EXPECT_EQ(Value("select list(clientid) from (select clientid from offers where id in (30, 40, 60) order by id)")
+                  .toString(),
+              QStringLiteral("3,4,3"));
+    EXPECT_EQ(Value("select list(clients_id) from (select clients_id from pays order by id)").toString(),
+              QStringLiteral("3,4,3,7"));
+    EXPECT_TRUE(host.Logged.filter(QStringLiteral("Операция выполнена")).isEmpty());
 }
 
 TEST_F(OfferServicesTest, ARefusedPasswordOrACancelChangesNothing)

@@ -580,12 +580,19 @@ TEST_F(SaveConstrTest, AFailingPictureRaisesBeforeAnythingIsWritten)
     EXPECT_EQ(CurrentWriter(WriterThread::Save), nullptr);
 }
 
+// The bars before the refused one are not stored either, and the old rows
+// stay, also after the orders transaction's next commit.
 TEST_F(SaveConstrTest, ABarTheDatabaseRefusesEndsTheSaveBeforeAWriterExists)
 {
+    Execute(QStringLiteral("insert into barsparams (pid, bid) values (?, 'old')"), {PositionID});
+    AddBar(QStringLiteral("_12"), 1, 2, 3);
     AddBar(QString(400, QLatin1Char('x')), 1, 1, 1);
     AddPosition();
     EXPECT_THROW(Panel.SaveCurrdataToConstr(false), Exception);
     EXPECT_EQ(CurrentWriter(WriterThread::Save), nullptr);
+    TBRSRV::CommitTransaction(Module->IBTransactionO());
+    EXPECT_EQ(Committed(QStringLiteral("select list(bid) from barsparams where pid = ?"), {PositionID}).toString(),
+              QStringLiteral("old"));
 }
 
 } // namespace

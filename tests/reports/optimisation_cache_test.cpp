@@ -1,7 +1,10 @@
 #include "report_test_support.h"
 
+#include "common/test_support.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "reports/optimisation_cache.h"
 
 #include <QFile>
@@ -29,6 +32,35 @@ TEST(OptimisationCache, TheEndOfWorkDeletesEveryNamedFile)
     EXPECT_FALSE(QFile::exists(history));
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_EQ(OptimisationCacheDoc().Root()->SubItemCount(), 0);
+}
+
+// A snapshot the disk takes only in part is never recorded: the save raises,
+// the data set keeps its rows, and a later save and load give them back whole.
+TEST(OptimisationCache, ASnapshotTheDiskCutsShortKeepsItsRows)
+{
+    DataSet panes;
+    panes.SetName(QStringLiteral("panes"));
+    panes.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    panes.FieldDefs().Add(QStringLiteral("NOTE"), FieldType::WideMemo);
+    panes.CreateDataSet();
+    const QString note(6000, u'п');
+    panes.Append();
+    panes.FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
+    panes.FieldByName(QStringLiteral("NOTE"))->SetAsString(note);
+    panes.Post();
+    {
+        FullDiskAt full(4096);
+        EXPECT_THROW(SaveDataSetToCacheFile(panes, 1), EFileError);
+    }
+    EXPECT_EQ(panes.RecordCount(), 1);
+    EXPECT_EQ(OptimisationCacheDoc().Root()->IndexOfName(QStringLiteral("panes_1")), -1);
+
+    SaveDataSetToCacheFile(panes, 1);
+    EXPECT_EQ(panes.RecordCount(), 0);
+    LoadDataSetFromCacheFile(panes, 1);
+    ASSERT_EQ(panes.RecordCount(), 1);
+    EXPECT_EQ(panes.FieldByName(QStringLiteral("NOTE"))->AsString(), note);
+    DeleteOptimisationCacheFiles();
 }
 
 } // namespace

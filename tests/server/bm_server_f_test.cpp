@@ -1,4 +1,5 @@
 #include "common/peak_memory.h"
+#include "common/test_support.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
@@ -192,6 +194,32 @@ TEST_F(BMServerForm, AFailedDatabaseCopySendsNothingAndIsLogged)
     Session.CopyFailure.clear();
     form.TimerRTimer();
     EXPECT_EQ(Journal.filter(QStringLiteral("update_base")).size(), 2) << "both servers hold other markers";
+}
+
+// A copy whose encoded file the disk cuts short is not sent cut short: the
+// round logs the failure and the next one sends the copy whole.
+TEST_F(BMServerForm, ACopyTheDiskCutsShortIsNotSent)
+{
+    QFile main(Session.MainCatalogueFile());
+    ASSERT_TRUE(main.open(QIODevice::WriteOnly));
+    main.write("marker:local 9");
+    main.close();
+    Session.CopyBytes.resize(3000);
+    QRandomGenerator(9).fillRange(reinterpret_cast<quint32 *>(Session.CopyBytes.data()), 3000 / 4);
+    TBMServerF form(Session, FreePorts(), nullptr);
+    form.FormCreate();
+    {
+        // the copy itself fits; its encoded form, a third larger, does not
+        FullDiskAt full(3600);
+        form.TimerRTimer();
+    }
+    EXPECT_TRUE(Servers[0]->Requests(QStringLiteral("update_base")).isEmpty());
+    EXPECT_TRUE(Servers[1]->Requests(QStringLiteral("update_base")).isEmpty());
+    EXPECT_FALSE(form.Worker().LogLines().filter(QStringLiteral("file_data_full")).isEmpty())
+        << form.Worker().LogLines().join(QLatin1Char('\n')).toStdString();
+    form.TimerRTimer();
+    const QMap<QString, QString> fields = FormFields(Servers[0]->Requests(QStringLiteral("update_base")).value(0));
+    EXPECT_EQ(DecodeBytesPayload(fields.value(QStringLiteral("file_data_full")), 10000), Session.CopyBytes);
 }
 
 // Keys of megabytes, and a key and a server's answer with line breaks: the

@@ -1,5 +1,6 @@
 #include "common/peak_memory.h"
 #include "common/event_wait.h"
+#include "common/test_support.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 #include "term_during.h"
@@ -424,6 +425,26 @@ TEST_F(OrderServerRound, ABrokenDownloadKeepsTheOldCopy)
     }
     EXPECT_TRUE(Logged(QStringLiteral("Ошибка: not a database ") + copy + QStringLiteral(".part")))
         << "the log keeps the whole path";
+}
+
+// A disk too full for the inflated copy keeps the old copy, never the part
+// of the new one that fitted; the order waits for a copy.
+TEST_F(OrderServerRound, ADiskTooFullForTheCopyKeepsTheOldCopy)
+{
+    const QString copy = Session.DatabaseFolder() + QStringLiteral("BRGlobal.1.10.fdb");
+    WriteFile(copy, "marker:old");
+    const QString marker = QStringLiteral("full-") + QString::number(QCoreApplication::applicationPid());
+    Servers[1]->BaseAnswer = PayloadAnswer(QStringLiteral("data"), EncodeBytesPayload("marker:" + marker.toUtf8() + '\n' +
+                                                                                       QByteArray(200000, '0')));
+    AddOrder(1, QStringLiteral("{F}"), marker, QStringLiteral("10"));
+    {
+        FullDiskAt full(65536);
+        Worker->TimerRTimer();
+    }
+    EXPECT_EQ(Session.CatalogueMarker(copy), QStringLiteral("old"));
+    EXPECT_EQ(QFileInfo(copy).size(), 10);
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".part")));
+    EXPECT_TRUE(Session.LoadedOrders.isEmpty());
 }
 
 TEST_F(OrderServerRound, AnUnknownRegionCalculatesWithOverrideMinusOne)

@@ -2,6 +2,7 @@
 
 #include "catalogue/services/object_maintenance.h"
 #include "catalogue/services/param_names.h"
+#include "data/all_or_nothing.h"
 #include "data/brsrv.h"
 #include "foundation/lang/translation.h"
 #include "platform/fb/fb_statement.h"
@@ -211,11 +212,13 @@ void CatalogueConversion::SubstitutionObjects()
         const int chl = FObjects.FindObject(chlName);
         if (chl == 0 || chl == object.ID)
             continue;
-        // The substitution object goes whatever else uses it.
-        FbExecute(catalogue, QStringLiteral("update links set ztype = 1 where g_pid = ?"), {chl});
-        FbExecute(catalogue, QStringLiteral("update links set g_pid = ? where g_pid = ?"), {object.ID, chl});
-        FbExecute(catalogue, QStringLiteral("delete from goods where id = ?"), {chl});
-        TBRSRV::CommitTransaction(catalogue);
+        // The substitution object goes whatever else uses it; its content
+        // moves with its removal or not at all.
+        CommitAllOrNothing(catalogue, [&] {
+            FbExecute(catalogue, QStringLiteral("update links set ztype = 1 where g_pid = ?"), {chl});
+            FbExecute(catalogue, QStringLiteral("update links set g_pid = ? where g_pid = ?"), {object.ID, chl});
+            FbExecute(catalogue, QStringLiteral("delete from goods where id = ?"), {chl});
+        });
         FObjects.Forget(chl);
         log.WriteNamed(QStringLiteral("{Удален объект %s. Содержимое привязано к объекту %s в подмену.}"),
                        {chlName, object.Text});

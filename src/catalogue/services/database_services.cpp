@@ -1,6 +1,7 @@
 #include "catalogue/services/database_services.h"
 
 #include "catalogue/catalogue_errors.h"
+#include "data/all_or_nothing.h"
 #include "data/brsrv.h"
 #include "data/maintenance/clear_thread.h"
 #include "data/userparams_files.h"
@@ -199,11 +200,12 @@ void DatabaseServices::SetUpdateNumber(const QString &Typed, const QDateTime &No
 {
     const int number = TypedInteger(Typed, QStringLiteral("{Номер обновления должен быть целым числом: %s}"));
     FbTransaction &catalogue = FModule.IBTransactionG();
-    FbExecute(catalogue, QStringLiteral("delete from params where id = -1 or id = 0"));
-    FbExecute(catalogue, QStringLiteral("insert into params (id, expr) values (-1, ?)"), {QString::number(number)});
-    FbExecute(catalogue, QStringLiteral("insert into params (id, expr) values (0, ?)"),
-              {Now.toString(QStringLiteral("hh:mm - d.MM.yyyy"))});
-    TBRSRV::CommitTransaction(catalogue);
+    CommitAllOrNothing(catalogue, [&] {
+        FbExecute(catalogue, QStringLiteral("delete from params where id = -1 or id = 0"));
+        FbExecute(catalogue, QStringLiteral("insert into params (id, expr) values (-1, ?)"), {QString::number(number)});
+        FbExecute(catalogue, QStringLiteral("insert into params (id, expr) values (0, ?)"),
+                  {Now.toString(QStringLiteral("hh:mm - d.MM.yyyy"))});
+    });
 }
 
 QString DatabaseServices::MinimumBuild()
@@ -215,9 +217,10 @@ void DatabaseServices::SetMinimumBuild(const QString &Typed)
 {
     TypedInteger(Typed, QStringLiteral("{Номер сборки должен быть целым числом: %s}"));
     FbTransaction &catalogue = FModule.IBTransactionG();
-    FbExecute(catalogue, QStringLiteral("delete from params where id = -3"));
-    FbExecute(catalogue, QStringLiteral("insert into params (id, expr) values (-3, ?)"), {Typed});
-    TBRSRV::CommitTransaction(catalogue);
+    CommitAllOrNothing(catalogue, [&] {
+        FbExecute(catalogue, QStringLiteral("delete from params where id = -3"));
+        FbExecute(catalogue, QStringLiteral("insert into params (id, expr) values (-3, ?)"), {Typed});
+    });
 }
 
 QStringList DatabaseServices::MakeBackup(const QDateTime &ServerTime)

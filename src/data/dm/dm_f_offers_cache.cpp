@@ -31,13 +31,6 @@ QByteArray ReadCacheFile(const QString &FileName)
     return file.readAll();
 }
 
-void WriteCacheFile(const QString &FileName, const QByteArray &Bytes)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Bytes) != Bytes.size())
-        throw EFileError(QStringLiteral("{Не удается записать файл %s}"), {FileName});
-}
-
 } // namespace
 
 void TDM::EnableOffersCache()
@@ -87,9 +80,9 @@ void TDM::ds_offersDataChange()
     LoadConstructionsFromDatabase(id);
     if (cache->AsInteger() <= 0)
         return;
-    const QString fileName = NewTempFileDeletedOnReboot();
-    record->NamedItem(QStringLiteral("FileName"))->SetText(fileName);
-    WriteCacheFile(fileName, constructions->SaveToBytes());
+    const QByteArray rows = constructions->SaveToBytes();
+    record->NamedItem(QStringLiteral("FileName"))
+        ->SetText(NewTempFileWritten([&rows](QIODevice &File) { File.write(rows); }));
     record->NamedItem(QStringLiteral("CRC"))->SetText(QString());
     record->NamedItem(QStringLiteral("Loaded"))->SetAsBoolean(true);
 }

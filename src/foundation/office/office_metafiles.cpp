@@ -42,7 +42,7 @@ QImage Draw(const QByteArray &Bytes)
     const QString source = folder.filePath(QStringLiteral("picture") + MetafileSuffix(Bytes));
     const QString target = folder.filePath(QStringLiteral("picture.png"));
     QFile file(source);
-    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size())
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.flush())
         throw EConvertError(QStringLiteral("{Не удалось записать файл %s: %s}"), {source, file.errorString()});
     file.close();
     OfficeCall([&] {

@@ -8,6 +8,7 @@
 #include "foundation/office/uno_support.h"
 #include "platform/report/export_registry.h"
 #include "platform/report/report_measure.h"
+#include "platform/whole_file.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -206,11 +207,10 @@ OdsExport::OdsExport()
 uno::Reference<lang::XComponent> TextReportExport::BuildDocument(const PreparedReport &pages, const QString &title)
 {
     QTemporaryDir folder;
+    if (!folder.isValid())
+        throw EFileError(QStringLiteral("{Не удалось создать временную папку}\n%s"), {folder.errorString()});
     const QString source = folder.filePath(QStringLiteral("report.fodt"));
-    QFile file(source);
-    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(FlatOdfText(pages, title)) < 0)
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {source}, file.errorString());
-    file.close();
+    SaveWholeFile(source, FlatOdfText(pages, title));
     const uno::Reference<lang::XComponent> document =
         OpenHidden(OfficeFileUrl(source), QStringLiteral("OpenDocument Text Flat XML"));
     Progress(pages.PageCount(), pages.PageCount());

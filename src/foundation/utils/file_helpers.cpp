@@ -1,6 +1,7 @@
 #include "foundation/utils/file_helpers.h"
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,18 @@ QString NewTempFileDeletedOnReboot()
     if (!file.open())
         throw EFileError(QStringLiteral("{Не удалось создать временный файл}"));
     return file.fileName();
+}
+
+QString NewTempFileWritten(const std::function<void(QIODevice &)> &Write)
+{
+    const QString fileName = NewTempFileDeletedOnReboot();
+    try {
+        SaveWholeFile(fileName, Write);
+    } catch (...) {
+        QFile::remove(fileName);
+        throw;
+    }
+    return fileName;
 }
 
 QByteArray ReadFileWithin(const QString &FileName, qint64 Max)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QIODevice;
+
 // Appends the full paths of the files of the folder that match the mask
 // (hidden and system files too, never folders; case ignored; "*.*" means
 // every file) to list, sorted by name; with Recurse, then those of every
@@ -17,6 +19,10 @@ void FindFiles(QStringList &List, const QString &Folder, const QString &Mask, bo
 // temporary folder, which the system empties when it starts, and returns its
 // path; raises EFileError when no file can be created.
 QString NewTempFileDeletedOnReboot();
+// Such a file, written whole by Write. A write that fails, on a full disk
+// too, raises EFileError and leaves no file behind, so no one is handed a
+// name whose content was cut short.
+QString NewTempFileWritten(const std::function<void(QIODevice &)> &Write);
 
 // The whole content of a file of at most Max bytes; raises EFileError when it
 // cannot be opened or holds more. A file's size refuses it before a byte is

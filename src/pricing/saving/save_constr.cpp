@@ -8,6 +8,7 @@
 #include "calc/state/calc_state.h"
 #include "calc/state/global_variables.h"
 #include "calc/stored/new_calc_setup.h"
+#include "data/all_or_nothing.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/writer_threads.h"
@@ -146,22 +147,26 @@ void SaveBarsParams(int ID, const std::vector<BarRecord> &Bars, bool Insert)
     transaction.EnsureActive();
     FbStatement remove(transaction, QStringLiteral("delete from barsparams where pid = ?"));
     remove.SetParam(0, ID);
-    remove.Execute();
-    if (!Insert)
+    if (!Insert) {
+        remove.Execute();
         return;
+    }
     QString prefix;
     IntToBase36(1, prefix, ID);
     FbStatement insert(transaction, QStringLiteral("insert into barsparams (pid, bid, nor, nos, cq) values (?, ?, ?, ?, ?)"));
-    for (const BarRecord &bar : Bars) {
-        const QString bid = bar.bid.startsWith(QLatin1Char('_')) ? prefix + bar.bid.mid(1) : bar.bid;
-        insert.SetParam(0, ID);
-        insert.SetParam(1, bid);
-        insert.SetParam(2, bar.nor);
-        insert.SetParam(3, bar.nos);
-        insert.SetParam(4, bar.cq);
-        insert.Execute();
-    }
-    TBRSRV::CommitTransaction(transaction);
+    // the old rows go only with all of the new ones in their place
+    CommitAllOrNothing(transaction, [&] {
+        remove.Execute();
+        for (const BarRecord &bar : Bars) {
+            const QString bid = bar.bid.startsWith(QLatin1Char('_')) ? prefix + bar.bid.mid(1) : bar.bid;
+            insert.SetParam(0, ID);
+            insert.SetParam(1, bid);
+            insert.SetParam(2, bar.nor);
+            insert.SetParam(3, bar.nos);
+            insert.SetParam(4, bar.cq);
+            insert.Execute();
+        }
+    });
 }
 
 } // namespace

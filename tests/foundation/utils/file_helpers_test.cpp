@@ -1,8 +1,12 @@
 #include "foundation/utils/file_helpers.h"
 
+#include "common/test_support.h"
+#include "platform/errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,6 +76,34 @@ TEST(TempFiles, NewTempFileDeletedOnReboot)
         EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
         QFile::remove(path);
     }
+}
+
+// A temporary file is handed over only whole: a write the disk refuses, or a
+// writer that fails, raises and leaves nothing in the temporary folder.
+TEST(TempFiles, NewTempFileWrittenIsWholeOrNone)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const auto restore = qScopeGuard([] { qunsetenv("TMPDIR"); });
+    const auto files = [&temp] { return QDir(temp.path()).entryList(QDir::Files | QDir::Hidden); };
+
+    const QString written = NewTempFileWritten([](QIODevice &File) { File.write(QByteArray(8192, 'w')); });
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(8192, 'w'));
+    file.close();
+    QFile::remove(written);
+    {
+        FullDiskAt full(4096);
+        EXPECT_THROW(NewTempFileWritten([](QIODevice &File) { File.write(QByteArray(8192, 'w')); }), EFileError);
+    }
+    EXPECT_THROW(NewTempFileWritten([](QIODevice &File) {
+                     File.write("half");
+                     throw EConvertError(QStringLiteral("{Ошибка}"));
+                 }),
+                 EConvertError);
+    EXPECT_EQ(files(), QStringList());
 }
 
 } // namespace
