@@ -175,7 +175,7 @@ TEST_F(OfferLoadingWindowTest, OrdersPostedMeanwhileElsewhereKeepTheNumbersUniqu
 // One batch of every kind of file: the model goes to the designer's loader
 // and makes no order, a file of no known kind is logged and skipped, and an
 // order of another year ends the batch with its refusal, the orders loaded
-// before it kept and selected.
+// before it kept and selected, and the log not calling it done.
 TEST_F(OfferLoadingWindowTest, EachKindOfFileFindsItsReaderAndARefusalEndsTheBatchKeepingWhatLoaded)
 {
     dm->Config.Values().Value<int>(SettingTable::Personal, 54) = 1;
@@ -203,7 +203,7 @@ TEST_F(OfferLoadingWindowTest, EachKindOfFileFindsItsReaderAndARefusalEndsTheBat
     EXPECT_EQ(dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), loaded.first());
     const QString log = Window().LogBig->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral("b.xyz"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(TranslateText(QStringLiteral("{Операция выполнена}")))) << log.toStdString();
+    EXPECT_FALSE(log.contains(TranslateText(QStringLiteral("{Операция выполнена}")))) << log.toStdString();
 }
 
 // No to all on the second of four files: the first stays loaded and selected.
@@ -224,6 +224,7 @@ TEST_F(OfferLoadingWindowTest, NoToAllKeepsWhatLoadedBefore)
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(LoadedOfferIDs().size(), 1);
     EXPECT_EQ(Window().cxGridOffers->SelectedRows().size(), 1);
+    EXPECT_TRUE(Window().LogBig->toPlainText().contains(TranslateText(QStringLiteral("{Операция выполнена}"))));
 }
 
 // Loading all files of the last folder walks its sub-folders (an archive of

@@ -202,6 +202,7 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
     LoadedOffersDoc().Clear();
     QElapsedTimer timer;
     timer.start();
+    bool completed = false;
     const auto finish = qScopeGuard([&] {
         try {
             SelectLoadedOffers();
@@ -209,6 +210,9 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
             ShowError(error);
         }
         FMessages->UnlockControls();
+        // A reader that raised has told its error: the load is not done.
+        if (!completed)
+            return;
         QString done = TranslateText(QStringLiteral("{Операция выполнена}. "))
                        + QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("hh:mm:ss"));
         if (FromAction)
@@ -234,6 +238,7 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
                        MessageList::Warning);
     };
     batch.Run(Files, DM->Values().Flag(NeverPickClientSetting, SettingTable::Personal));
+    completed = true;
 }
 
 void TViewOffersF::SelectLoadedOffers()
