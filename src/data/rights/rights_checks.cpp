@@ -404,9 +404,14 @@ void RightsChecks::CheckRecordStatusRights(const QString &TableName, int ID)
     CheckUserRights(*FSources.parts, QStringLiteral("exclude"), status);
 }
 
+bool RightsChecks::DiscountsBlocked() const
+{
+    return Flag(Child(FUserRightsDoc->Root(), QStringLiteral("BlockRedicts")));
+}
+
 void RightsChecks::CheckDiscountsRight() const
 {
-    if (!FRightsCheckSuspended && Flag(Child(FUserRightsDoc->Root(), QStringLiteral("BlockRedicts"))))
+    if (!FRightsCheckSuspended && DiscountsBlocked())
         throw ERightsRefused(DiscountsRefusal);
 }
 
