@@ -275,6 +275,7 @@ void OfferRecalc::RecalcOfAExecute()
 
 void OfferRecalc::ReCalcOfByClAExecute()
 {
+    FDM.Rights.CheckDiscountsRight();
     RunCommand({"{Пересчитать выделенные заказы с учетом скидок клиента?}", "{пересчет с учетом скидок клиента}", true, false});
 }
 
@@ -285,6 +286,7 @@ void OfferRecalc::RecalcWithOutRedictsAExecute()
 
 void OfferRecalc::RecalcOfIntAExecute()
 {
+    FDM.Rights.CheckDiscountsRight();
     if (!Confirmed(QStringLiteral("{Пересчитать выделенные заказы по закупочным ценам?}")))
         return;
     const ViewOffersHooks &hooks = OffersHooks();
@@ -453,5 +455,6 @@ void OfferRecalc::AdaptOfferSumAExecute()
 
 void OfferRecalc::AllignMarginsToSumAExecute()
 {
+    FDM.Rights.CheckDiscountsRight();
     FitToSum(false);
 }

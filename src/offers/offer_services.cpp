@@ -38,6 +38,8 @@ OfferServices::OfferServices(TDM &DM, OfferCommandHost &Host)
 
 int OfferServices::MergeDuplicateClients()
 {
+    // the merge deletes clients past the clients list: it asks the list's rights
+    FDM.CheckUserRights(*FDM.Clients, QStringLiteral("delete"), -1);
     if (MessageDlg(TranslateText(QStringLiteral("{Удалить дубли клиентов?}")), TMsgDlgType::mtWarning,
                    mbYes | mbCancel) != mrYes)
         return 0;

@@ -278,6 +278,17 @@ void StatusCommands::AppendToOfferReserve(int Reserve, const QString &Text)
     }
 }
 
+void StatusCommands::CheckSelectedLeaveBatch(int Level, int PartID)
+{
+    const QString field = BatchLevelField(Level, QStringLiteral("ID"));
+    for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        const int batch = FDM.offers->FieldByName(field)->AsInteger();
+        if (batch != PartID)
+            FDM.CheckRecordStatusRights(BatchLevelTable(Level), batch);
+    }
+}
+
 void StatusCommands::UpdatePartsInSelected(int PartID)
 {
     const auto clearSelection = qScopeGuard([this] { FHost.ClearOfferSelection(); });
@@ -291,6 +302,7 @@ void StatusCommands::UpdatePartsInSelected(int PartID)
                                 ->NamedItem(QStringLiteral("AllowParts"))
                                 ->AsBoolean();
     FDM.CollectSelectedOfferIds();
+    CheckSelectedLeaveBatch(FDM.Module().BatchKind, PartID);
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
         if (allowParts)
@@ -325,6 +337,7 @@ void StatusCommands::AddToPartsFromOffers()
     const QVariant date = parts.FieldByName(QStringLiteral("ZDATE"))->Value();
     FDM.constructions->Close();
     FDM.CollectSelectedOfferIds();
+    CheckSelectedLeaveBatch(level, partID);
     const int count = int(FDM.SelectedOffers.size());
     {
         const auto quiet = qScopeGuard([this] {

@@ -74,6 +74,9 @@ private:
     // The leaving check of the current row of Set.
     bool MayLeave(DataSet &Statuses, DataSet &Set, int StatusID);
     void PostStatus(DataSet &Set, const QString &FieldName, int Value);
+    // Each selected order that leaves its batch of Level for batch PartID
+    // asks that batch's status first: one refusal moves none of them.
+    void CheckSelectedLeaveBatch(int Level, int PartID);
     void UpdateBatchProductionStatus(int PartID, int StatusNPID);
     void LogDone();
 

@@ -177,8 +177,18 @@ void PricingPanel::RR1Change(PanelControl *)
     FCalc.InvalidateResults();
 }
 
+bool PricingPanel::DiscountsOpen() const
+{
+    const TXMLItem *rights = FCalc.Environment().UserRightsDoc().Root();
+    const int block = rights->IndexOfName(QStringLiteral("BlockRedicts"));
+    return block < 0 || !rights->SubItems(block)->AsBoolean();
+}
+
 void PricingPanel::SpinRegister(const PanelControl &Sender, int Step)
 {
+    // a shortcut reaches the arrows of a closed row too
+    if (!DiscountsOpen())
+        return;
     const int n = Sender.Tag();
     const double value = XMLTextToFloat(ReformatNumberText(FState.RR[std::size_t(n)], RegisterMask, false));
     SetRegister(n, XMLFloatToText(std::clamp(value + Step, 0.0, MaximumDiscount)));
@@ -197,6 +207,8 @@ void PricingPanel::SB1UpClick(PanelControl *Sender)
 
 void PricingPanel::ButtonFillRedictsClick(PanelControl *)
 {
+    if (!DiscountsOpen())
+        return;
     for (int n = 3; n < int(RR.size()); ++n)
         SetRegister(n, FState.RR[1]);
     PullDiscounts();

@@ -310,9 +310,8 @@ void PricingPanel::FormCreate()
         if (name && !name->Text().isEmpty())
             LabelResD[std::size_t(index)]->SetCaption(name->Text());
     }
-    const TXMLItem *block = ChildNamed(environment.UserRightsDoc().Root(), QStringLiteral("BlockRedicts"));
-    const bool discountsOpen = !(block && block->AsBoolean());
-    for (PanelControl *row : {&PanelR1, &PanelR2, &PanelR3})
+    const bool discountsOpen = DiscountsOpen();
+    for (PanelControl *row : std::initializer_list<PanelControl *>{&PanelR1, &PanelR2, &PanelR3, &ButtonFillRedicts})
         row->SetEnabled(discountsOpen);
     for (std::size_t index = 1; index < Images.size(); ++index) {
         Images[index] = QImage(170, 170, QImage::Format_ARGB32);

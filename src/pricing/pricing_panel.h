@@ -340,6 +340,8 @@ private:
     void CreateDiscountControls();
     void SetRegister(int Register, const QString &Text);
     void SpinRegister(const PanelControl &Sender, int Step);
+    // The user's rights let the user change the discounts.
+    bool DiscountsOpen() const;
 
 public:
     // --- the pages -----------------------------------------------------------

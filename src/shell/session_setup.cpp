@@ -199,6 +199,7 @@ void EditUserSettings()
     session.UserConfigDoc = &DM->UserConfigDoc();
     for (int n = 1; n <= 9; ++n)
         session.GroupNames.append(DM->Config.Values().Text(1000 + n));
+    session.BlockRedicts = DM->Rights.DiscountsBlocked();
     session.StoreSetting = [](int Index) { DM->Config.BindSetting(Index, true); };
     session.SaveDocuments = [] {
         DM->UpdateUserNP();

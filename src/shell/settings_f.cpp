@@ -306,6 +306,9 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
         I1[n] = NumberEdit(PriceBoxes[n], Numbered("I1", n),
                            Item(doc, QStringLiteral("GPrice"), Numbered("I", n))->AsFloat());
         price->addRow(QStringLiteral("{Скидка}, %"), R1[n]);
+        // the calculation takes its first discounts from these
+        for (QLineEdit *discount : {R[n], R1[n]})
+            discount->setEnabled(!FSession.BlockRedicts);
         price->addRow(QStringLiteral("{Наценка}, %"), I1[n]);
         const bool named = !FSession.GroupNames.value(n).isEmpty();
         DiscountBoxes[n]->setVisible(named);

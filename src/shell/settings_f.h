@@ -36,6 +36,8 @@ public:
         TECXMLParser *UserConfigDoc = nullptr;
         // The names of price groups 1 to 9 (empty: the group is not used).
         QStringList GroupNames;
+        // The user's rights forbid changing discounts ("BlockRedicts").
+        bool BlockRedicts = false;
         // Writes one setting from its variable, by its position in
         // SettingsTable() (SettingsValues::IndexOf).
         std::function<void(int Index)> StoreSetting;

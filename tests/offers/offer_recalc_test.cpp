@@ -257,6 +257,39 @@ TEST_F(OfferRecalcTest, BothFittingsProposeTheTotalWithEveryDigitAndAcceptingItI
     EXPECT_EQ(choices, 2);
 }
 
+TEST_F(OfferRecalcTest, AUserBarredFromDiscountsIsRefusedEveryCommandThatChangesThem)
+{
+    Exec(Orders, QStringLiteral("update users set adata = ? where id = ?"),
+         {QByteArrayLiteral("<Rules><BlockRedicts>1</BlockRedicts></Rules>"), module->_UserId});
+    dm->ReopenDS(*dm->users);
+    dm->LoadRightsData();
+    using Execute = void (OfferRecalc::*)();
+    const struct {
+        const char *Title;
+        Execute Run;
+    } commands[] = {{"with the client's discounts", &OfferRecalc::ReCalcOfByClAExecute},
+                    {"by purchase prices", &OfferRecalc::RecalcOfIntAExecute},
+                    {"fitting the sum by discounts", &OfferRecalc::AllignMarginsToSumAExecute}};
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.Title);
+        rows = {Row(1)};
+        OfferRecalc command = Command();
+        try {
+            (command.*c.Run)();
+            ADD_FAILURE() << "not refused";
+        } catch (const ERightsRefused &refusal) {
+            EXPECT_EQ(refusal.Message(), QStringLiteral("Права пользователя не позволяют изменять скидки!"));
+        }
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(loads.isEmpty());
+    EXPECT_TRUE(ChangeRecords(1).isEmpty());
+    EXPECT_EQ(Stored("select gi1 from offers where id = ?", 1), 2);
+    // margins are no discounts
+    Command().RecalcWithOutRedictsAExecute();
+    EXPECT_EQ(LoadedPositions(), (QList<int>{11, 12}));
+}
+
 TEST_F(OfferRecalcTest, ACancelledQuestionRecalculatesNothing)
 {
     rows = {Row(1)};

@@ -123,6 +123,25 @@ TEST_F(OfferServicesTest, ARefusedPasswordOrACancelChangesNothing)
     EXPECT_EQ(ClientsLeft(), QStringLiteral("3,4,6,7"));
 }
 
+TEST_F(OfferServicesTest, AUserBarredFromDictionariesMergesNoClients)
+{
+    Exec(Orders, QStringLiteral("update users set adata = ? where id = ?"),
+         {QByteArrayLiteral("<Rules><List><BlockAll>1</BlockAll></List></Rules>"), module->_UserId});
+    dm->ReopenDS(*dm->users);
+    dm->LoadRightsData();
+    password.Typed = QStringLiteral("merge");
+    try {
+        OfferServices(*dm, host).MergeDuplicateClients();
+        ADD_FAILURE() << "not refused";
+    } catch (const ERightsRefused &refusal) {
+        EXPECT_EQ(refusal.Message(), QStringLiteral("Права пользователя не позволяют редактировать справочники!"));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(password.Asked.isEmpty());
+    EXPECT_EQ(ClientsLeft(), QStringLiteral("3,4,6,7"));
+    EXPECT_EQ(Value("select clientid from offers where id = 40").toInt(), 4);
+}
+
 TEST_F(OfferServicesTest, HiddenOrdersKeepTheirHistoryQuiet)
 {
     for (const int id : {30, 60}) {

@@ -382,6 +382,16 @@ TEST_F(BatchLevelsTest, TheRulesOfAClosedBatchHoldOnEveryLevel)
         SelectOrders({4});
         ExpectRefused([&] { DocumentMoves(*dm, host).MoveSelected(1, false); }, "не позволяет производить изменения с составом");
         EXPECT_EQ(BatchOfOrder(level, 4), Closed(level));
+        // nor taken out or put into another batch from the open batch shown
+        GoToBatch(Open(level));
+        host.Picked = Open(level);
+        for (const auto &step : std::initializer_list<std::function<void()>>{
+                 [&] { Commands().UpdatePartsInSelected(0); }, [&] { Commands().UpdatePartsInSelected(Open(level)); },
+                 [&] { Commands().AddToPartsFromOffers(); }}) {
+            SelectOrders({4});
+            ExpectRefused(step, "не позволяет производить изменения с составом");
+            EXPECT_EQ(BatchOfOrder(level, 4), Closed(level));
+        }
         Exec(Orders, QStringLiteral("update offers set ") + BatchLevelField(level, QStringLiteral("ID")) +
                          QStringLiteral(" = 0 where id = 4"));
         ReopenOrders();

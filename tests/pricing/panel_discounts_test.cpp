@@ -237,6 +237,23 @@ TEST_F(PanelDiscountsTest, FillCopiesTheProductRegisterButNotMounting)
     EXPECT_FALSE(State.CalcValid);
 }
 
+TEST_F(PanelDiscountsTest, AUserBarredFromDiscountsChangesNoneByFillOrSpin)
+{
+    Fixture.Document(QStringLiteral("UserRightsDoc")).Root()->NamedItem(QStringLiteral("BlockRedicts"))->SetAsBoolean(true);
+    Panel.RR[1]->SetText(QStringLiteral("12.5"));
+    Panel.RR[3]->SetText(QStringLiteral("4"));
+    State.CalcValid = true;
+    // the buttons may be reached by a shortcut while their row is closed
+    Panel.ButtonFillRedicts.Click();
+    Panel.SB[1]->UpClick();
+    Panel.SB[3]->DownClick();
+
+    EXPECT_EQ(Panel.RR[1]->Text(), QStringLiteral("12.5"));
+    EXPECT_EQ(Panel.RR[3]->Text(), QStringLiteral("4"));
+    EXPECT_EQ(Panel.State().RR[3], QStringLiteral("4"));
+    EXPECT_TRUE(State.CalcValid);
+}
+
 TEST_F(PanelDiscountsTest, SaveRedictWritesTheRecordOfTheInstallation)
 {
     QTemporaryDir folder;

@@ -289,6 +289,7 @@ TEST_F(PanelSelectorsTest, FormCreateNamesTheReservesAndLocksTheDiscountsByRight
     EXPECT_TRUE(Panel.LabelResD[1]->Caption().isEmpty());
     EXPECT_FALSE(Panel.PanelR1.Enabled());
     EXPECT_FALSE(Panel.PanelR3.Enabled());
+    EXPECT_FALSE(Panel.ButtonFillRedicts.Enabled());
     EXPECT_EQ(Panel.Images[4].size(), QSize(170, 170));
     EXPECT_EQ(Panel.Images[4].pixel(169, 169), qRgb(255, 255, 255));
     EXPECT_FALSE(PricingPanel::ShowMaximised(QSize(1280, 1024)));

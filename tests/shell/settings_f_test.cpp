@@ -161,6 +161,21 @@ TEST(SettingsDialog, EveryControlReachesItsStorageOnOk)
 
 // Ctrl+Tab and Ctrl+Shift+Tab, from whichever control of a page has the
 // focus, pass over the pages the dialog hides (installation and mail here).
+TEST(SettingsDialog, AUserBarredFromDiscountsSetsNoDefaultDiscounts)
+{
+    SettingsSession session;
+    Tsettingsf::Session barred = session.Session();
+    barred.BlockRedicts = true;
+    Tsettingsf dialog(barred);
+    for (int n : {0, 2, 4}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(dialog.R[n]->isEnabled());
+        EXPECT_FALSE(dialog.R1[n]->isEnabled());
+        EXPECT_TRUE(dialog.I[n]->isEnabled());
+        EXPECT_TRUE(dialog.I1[n]->isEnabled());
+    }
+}
+
 TEST(SettingsDialog, CtrlTabStepsOverHiddenPages)
 {
     SettingsSession session;

@@ -63,10 +63,11 @@ void TDM::ClientsBeforePost(DataSet &DataSet)
 
 void TDM::ClientsBeforeDelete(DataSet &DataSet)
 {
-    if (!OfferRefersTo(QStringLiteral("clientid"), DataSet.FieldByName(QStringLiteral("ID"))->AsInteger()))
-        return;
-    MessageDlg(QStringLiteral("Клиент не может быть удален, так как у него есть заказы!"), TMsgDlgType::mtError, mbOK);
-    throw EAbort(QString());
+    if (OfferRefersTo(QStringLiteral("clientid"), DataSet.FieldByName(QStringLiteral("ID"))->AsInteger())) {
+        MessageDlg(QStringLiteral("Клиент не может быть удален, так как у него есть заказы!"), TMsgDlgType::mtError, mbOK);
+        throw EAbort(QString());
+    }
+    CheckUserRights(DataSet, QStringLiteral("delete"), -1);
 }
 
 QString TDM::GetClientName(int ClientID)

@@ -20,8 +20,7 @@ void TDM::InstallListHandlers()
     auto listAfterDelete = [this](DataSet &DS) { ListAfterDelete(DS); };
     for (DataSet *list : {mans, makers, managers, drivers, automobils, shift, measures, Directions, PCurrency}) {
         list->Events().BeforePost = listBeforePost;
-        if (list != PCurrency)
-            list->Events().BeforeDelete = listBeforeDelete;
+        list->Events().BeforeDelete = listBeforeDelete;
         list->Events().AfterPost = afterPost;
         list->Events().AfterDelete = listAfterDelete;
     }

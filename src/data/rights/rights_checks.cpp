@@ -105,6 +105,22 @@ bool IsNamed(const DataSet &D, const char *name)
     return D.Name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The shared dictionaries of the orders database that the user edits;
+// the offcut stock lists are production's records, not dictionaries.
+bool IsDictionary(const DataSet &D)
+{
+    static const QStringList names = [] {
+        QStringList all{QStringLiteral("Clients"), QStringLiteral("Directions"), QStringLiteral("mans"),
+                        QStringLiteral("makers"),  QStringLiteral("managers"),   QStringLiteral("drivers"),
+                        QStringLiteral("automobils"), QStringLiteral("shift"),  QStringLiteral("measures"),
+                        QStringLiteral("PCurrency")};
+        for (int n = 1; n <= 9; ++n)
+            all << QStringLiteral("UList") + QString::number(n);
+        return all;
+    }();
+    return names.contains(D.Name(), Qt::CaseInsensitive);
+}
+
 int CurrentID(const DataSet *D)
 {
     if (!D || !D->Active() || (D->IsEmpty() && D->State() != DataSetState::Insert))
@@ -122,6 +138,37 @@ bool ValueChanged(const Field &field)
     if (nowNull || old.isNull())
         return nowNull != old.isNull();
     return now != old;
+}
+
+const QString DiscountsRefusal = QStringLiteral("Права пользователя не позволяют изменять скидки!");
+
+bool Blank(const QVariant &Value)
+{
+    return Value.isNull() || Value.toString().trimmed().isEmpty() || Value.toString() == QLatin1String("0");
+}
+
+// Whether a discount of a client changed: a new client's empty or zero
+// discount is no discount given.
+bool DiscountChanged(const Field &field)
+{
+    const QVariant now = field.Value();
+    const QVariant old = field.OldValue();
+    if (Blank(now) || Blank(old))
+        return Blank(now) != Blank(old);
+    return now != old;
+}
+
+// The client's discounts of groups 1 to 9: the numbers R and their texts RS.
+bool ClientDiscountsChanged(const DataSet &Client)
+{
+    for (int group = 1; group <= 9; ++group) {
+        for (const QString &prefix : {QStringLiteral("R"), QStringLiteral("RS")}) {
+            const Field *field = Client.FindField(prefix + QString::number(group));
+            if (field && field->Kind() == FieldKind::Data && DiscountChanged(*field))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool TakeSkip(DataSet &D)
@@ -296,8 +343,16 @@ void RightsChecks::Check::Run(int Status)
         CheckOrderChange();
     if (constructions && StatusFlag(QStringLiteral("OffersBlockAllConstructions")))
         RefuseByStatus(QStringLiteral("заказа"), QStringLiteral("не позволяет производить любые изменения с позициями!"));
-    if ((IsNamed(FD, "Directions") || IsNamed(FD, "Clients")) && UserFlag({QStringLiteral("List"), QStringLiteral("BlockAll")}))
+    if (IsDictionary(FD) && UserFlag({QStringLiteral("List"), QStringLiteral("BlockAll")}))
         Refuse(QStringLiteral("Права пользователя не позволяют редактировать справочники!"));
+    if (IsNamed(FD, "Clients") && UserFlag({QStringLiteral("BlockRedicts")}) && ClientDiscountsChanged(FD))
+        Refuse(DiscountsRefusal);
+    // the payment currencies carry their rates
+    if (IsNamed(FD, "PCurrency") && UserFlag({QStringLiteral("BlockCurr")})) {
+        const Field *rate = FD.FindField(QStringLiteral("K"));
+        if (rate && ValueChanged(*rate))
+            Refuse(QStringLiteral("Права пользователя не позволяют изменять курсы валют!"));
+    }
     if (offers && FOperation == QLatin1String("edit")) {
         for (const QString &name : Lines(StatusRule(QStringLiteral("OffersBlockFields")))) {
             const Field *field = FD.FindField(name);
@@ -347,6 +402,17 @@ void RightsChecks::CheckRecordStatusRights(const QString &TableName, int ID)
     const QString sql = QStringLiteral("select statusid from ") + CheckSqlName(TableName) + QStringLiteral(" where id=?");
     const int status = FbSelectValue(FSources.Module->IBTransactionO(), sql, {ID}).toInt();
     CheckUserRights(*FSources.parts, QStringLiteral("exclude"), status);
+}
+
+bool RightsChecks::DiscountsBlocked() const
+{
+    return Flag(Child(FUserRightsDoc->Root(), QStringLiteral("BlockRedicts")));
+}
+
+void RightsChecks::CheckDiscountsRight() const
+{
+    if (!FRightsCheckSuspended && DiscountsBlocked())
+        throw ERightsRefused(DiscountsRefusal);
 }
 
 void RightsChecks::LoadRightsData()

@@ -64,6 +64,12 @@ public:
     // Checks taking a record out of its batch: the batch status of the row
     // ID of the table; an ID of 0 or less is no record.
     void CheckRecordStatusRights(const QString &TableName, int ID);
+    // The user's "BlockRedicts": the user may not change discounts.
+    bool DiscountsBlocked() const;
+    // Raises ERightsRefused when the user's "BlockRedicts" forbids changing
+    // discounts: the commands that change the discounts of orders call it
+    // before they touch anything. Passes while RightsCheckSuspended.
+    void CheckDiscountsRight() const;
 
     // The user's "BlockPrices": prices and discounts are hidden from the user.
     bool PricesHidden() const { return FPricesHidden; }

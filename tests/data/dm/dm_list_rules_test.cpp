@@ -124,6 +124,76 @@ TEST_F(DMListRulesTest, AClientWithOrdersStays)
     EXPECT_EQ(Count(QStringLiteral("select count(*) from clients where id = 18")), 0);
 }
 
+TEST_F(DMListRulesTest, TheUsersRightsHoldOnEveryDictionaryAndTheRatesAndDiscountsInIt)
+{
+    Exec(Orders, QStringLiteral("insert into pcurrency (id, pid, name, k) values (7, 0, 'USD', 90)"));
+    Exec(Orders, QStringLiteral("update clients set r1 = 5 where id = 18"));
+    for (DataSet *list : {dm->PCurrency, dm->Clients})
+        dm->ReopenDS(*list);
+    const QString dictionaries = QStringLiteral("Права пользователя не позволяют редактировать справочники!");
+    const QString rates = QStringLiteral("Права пользователя не позволяют изменять курсы валют!");
+    const QString discounts = QStringLiteral("Права пользователя не позволяют изменять скидки!");
+    const struct {
+        const char *Title;
+        const char *Rights;
+        DataSet *List;
+        int ID;
+        const char *Field; // nullptr: the row is deleted
+        QVariant Value;
+        QString Refusal; // empty: the change is written
+        const char *Stored; // what the table holds afterwards
+        QVariant Expected;
+    } cases[] = {
+        {"maker renamed", "<List><BlockAll>1</BlockAll></List>", dm->makers, 4, "NAME", QStringLiteral("Новый"),
+         dictionaries, "select name from makers where id = 4", QStringLiteral("Другой")},
+        {"measure deleted", "<List><BlockAll>1</BlockAll></List>", dm->measures, 2, nullptr, {}, dictionaries,
+         "select count(*) from measures where id = 2", 1},
+        {"client deleted", "<List><BlockAll>1</BlockAll></List>", dm->Clients, 18, nullptr, {}, dictionaries,
+         "select count(*) from clients where id = 18", 1},
+        {"currency deleted", "<List><BlockAll>1</BlockAll></List>", dm->PCurrency, 7, nullptr, {}, dictionaries,
+         "select count(*) from pcurrency where id = 7", 1},
+        {"rate changed", "<BlockCurr>1</BlockCurr>", dm->PCurrency, 7, "K", 95.5, rates,
+         "select k from pcurrency where id = 7", 90},
+        {"currency renamed", "<BlockCurr>1</BlockCurr>", dm->PCurrency, 7, "NAME", QStringLiteral("$"), {},
+         "select name from pcurrency where id = 7", QStringLiteral("$")},
+        {"client's discount changed", "<BlockRedicts>1</BlockRedicts>", dm->Clients, 18, "R1", 7, discounts,
+         "select r1 from clients where id = 18", 5},
+        {"client's discount text changed", "<BlockRedicts>1</BlockRedicts>", dm->Clients, 18, "RS2", QStringLiteral("3"),
+         discounts, "select coalesce(rs2, '') from clients where id = 18", QString()},
+        {"client renamed", "<BlockRedicts>1</BlockRedicts>", dm->Clients, 18, "NAME", QStringLiteral("Занятой"), {},
+         "select name from clients where id = 18", QStringLiteral("Занятой")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Title);
+        Exec(Orders, QStringLiteral("update users set adata = ? where id = ?"),
+             {QByteArray(QByteArray("<Rules>") + c.Rights + "</Rules>"), module->_UserId});
+        dm->ReopenDS(*dm->users);
+        dm->LoadRightsData();
+        DataSet &list = *c.List;
+        ASSERT_TRUE(list.Locate(QStringLiteral("ID"), c.ID));
+        QString refusal;
+        try {
+            if (c.Field) {
+                list.Edit();
+                list.FieldByName(QLatin1String(c.Field))->SetValue(c.Value);
+                list.Post();
+            } else {
+                list.Delete();
+            }
+        } catch (const ERightsRefused &e) {
+            refusal = e.Message();
+        }
+        EXPECT_EQ(refusal, c.Refusal);
+        EXPECT_EQ(list.State(), DataSetState::Browse);
+        EXPECT_EQ(Committed(Orders, QLatin1String(c.Stored)).toString(), c.Expected.toString());
+    }
+    // a user barred from discounts still makes new clients without any
+    dm->Clients->Append();
+    dm->Clients->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Новый клиент"));
+    dm->Clients->Post();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from clients where name = 'Новый клиент'")), 1);
+}
+
 TEST_F(DMListRulesTest, BatchNamesAreUniqueAndAProcessedBatchKeepsItsName)
 {
     DataSet &parts = *dm->parts;

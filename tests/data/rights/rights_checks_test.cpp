@@ -86,7 +86,7 @@ protected:
         offers.Open();
         parts = OpenBoundDataSet(*module, QStringLiteral("parts"), dbOrders);
         constructions = OpenBoundDataSet(*module, QStringLiteral("constructions"), dbOrders);
-        for (const char *name : {"Clients", "Directions", "mans"}) {
+        for (const char *name : {"Clients", "Directions", "mans", "OstConstructions"}) {
             auto list = std::make_unique<DataSet>();
             list->SetName(QLatin1String(name));
             list->FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
@@ -221,7 +221,10 @@ TEST_F(RightsChecksTest, ChecksFollowTheRulesInTheirOrder)
          .Refusal = QStringLiteral("Права пользователя не позволяют редактировать справочники!")},
         {.Title = "directions", .User = QStringLiteral("<List><BlockAll>1</BlockAll></List>"), .DataSet = "Directions",
          .Operation = "delete", .Refusal = QStringLiteral("Права пользователя не позволяют редактировать справочники!")},
-        {.Title = "other lists", .User = QStringLiteral("<List><BlockAll>1</BlockAll></List>"), .DataSet = "mans"},
+        {.Title = "every dictionary", .User = QStringLiteral("<List><BlockAll>1</BlockAll></List>"), .DataSet = "mans",
+         .Operation = "delete", .Refusal = QStringLiteral("Права пользователя не позволяют редактировать справочники!")},
+        {.Title = "offcut stock is no dictionary", .User = QStringLiteral("<List><BlockAll>1</BlockAll></List>"),
+         .DataSet = "OstConstructions"},
         {.Title = "batch deleted", .BatchRules = QStringLiteral("<PartsBlockAll>1</PartsBlockAll>"), .DataSet = "parts",
          .Operation = "delete", .Refusal = BatchName + QStringLiteral("не позволяет производить любые изменения!")},
         {.Title = "batch optimised", .BatchRules = QStringLiteral("<PartsBlockAll>1</PartsBlockAll>"), .DataSet = "parts",
