@@ -275,11 +275,11 @@ void EditPositions(TDM &DM, TBRSRV &Module, int Order, int Count, const QString 
     for (int attempt = 0; attempt < 50 && positions.ChangeCount() > 0; ++attempt) {
         try {
             ApplyOrRaise(DM, positions);
-            told.insert(pending);
-            pending.clear();
         } catch (const Exception &) {
             QThread::msleep(50);
         }
+        // An apply that raised for one row may have stored the others.
+        TakeStored(positions, pending, told);
     }
     for (auto at = told.constBegin(); at != told.constEnd(); ++at)
         Report({QStringLiteral("holds"), QString::number(at.key()), QString::number(at.value())});
