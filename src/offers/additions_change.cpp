@@ -268,17 +268,11 @@ void AdditionsChange::WriteBack()
         ReadStoredModel(model);
         if (!ApplyPlan(model, orderID, positionID))
             return;
-        positions.Edit();
-        try {
+        EditRecord(positions, [&] {
             SaveToBlob(model, Of(positions, "MODEL"), 0, 0, 0);
             Of(positions, "CRCModel").SetAsInteger(0);
             Of(positions, "UnCheckCRC").SetAsInteger(0);
-            positions.Post();
-        } catch (...) {
-            if (positions.State() == DataSetState::Edit)
-                positions.Cancel();
-            throw;
-        }
+        });
         ApplyOrRaise(FDM, positions);
         if (!positions.Locate(QStringLiteral("ID"), positionID))
             return;

@@ -4,6 +4,7 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -57,19 +58,13 @@ void DocumentMoves::MoveCurrent(int Kind, bool NewNumbers)
         FbSelectValue(FDM.Module().IBTransactionO(), QStringLiteral("select count(*) from constructions where pid = ?"),
                       {id})
             .toInt();
-    offers.Edit();
-    try {
+    EditRecord(offers, [&] {
         offers.FieldByName(QStringLiteral("ZType"))->SetAsInteger(Kind);
         for (int level = 1; level <= BatchLevelCount; ++level)
             offers.FieldByName(BatchLevelField(level, QStringLiteral("ID")))->SetAsInteger(0);
         if (NewNumbers)
             FDM.GetNewOfNo();
-        offers.Post();
-    } catch (...) {
-        if (offers.State() == DataSetState::Edit)
-            offers.Cancel();
-        throw;
-    }
+    });
     OffersChangeDoc().Clear();
     OffersChangeDoc().Root()->NamedItem(QStringLiteral("OType"))->SetAsInteger(Kind);
     FDM.MakeOfferCH(id, positions, MovedAction);

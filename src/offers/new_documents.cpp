@@ -4,6 +4,7 @@
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
 #include "data/settings/settings_values.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/order_clients.h"
@@ -100,15 +101,9 @@ void NewDocuments::NewPart(const QString &Name)
     if (Name.trimmed().isEmpty())
         throw Exception(QStringLiteral("{Введите наименование}"));
     DataSet &parts = *FDM.parts;
-    parts.Append();
-    try {
+    AppendRecord(parts, [&] {
         Of(parts, QStringLiteral("ID")).SetAsInteger(FDM.Module().ReserveOId(QStringLiteral("parts"), 1));
         Of(parts, QStringLiteral("ZDATE")).SetAsDateTime(Today());
         Of(parts, QStringLiteral("NAME")).SetAsString(Name);
-        parts.Post();
-    } catch (...) {
-        if (parts.State() == DataSetState::Insert)
-            parts.Cancel();
-        throw;
-    }
+    });
 }

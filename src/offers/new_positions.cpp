@@ -2,6 +2,7 @@
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/utils/crc32.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -15,20 +16,14 @@ int AppendModelPosition(TDM &DM, int OrderID, TECXMLParser &Model)
 {
     DataSet &positions = *DM.constructions;
     const int id = DM.Module().ReserveOId(QStringLiteral("constructions"), 1);
-    positions.Append();
-    try {
+    AppendRecord(positions, [&] {
         positions.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
         positions.FieldByName(QStringLiteral("PID"))->SetAsInteger(OrderID);
         Model.Root()->NamedItem(QStringLiteral("CRC"))->Clear();
         Field &stored = *positions.FieldByName(QStringLiteral("MODEL"));
         SaveToBlob(Model, stored, 0, 0, 0);
         positions.FieldByName(QStringLiteral("CRCModel"))->SetAsInteger(int(CRC32OfBuffer(stored.AsBytes())));
-        positions.Post();
-    } catch (...) {
-        if (positions.State() == DataSetState::Insert)
-            positions.Cancel();
-        throw;
-    }
+    });
     ApplyOrRaise(DM, positions);
     return id;
 }

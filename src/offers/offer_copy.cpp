@@ -5,6 +5,7 @@
 #include "calc/model_file/model_reader.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/crc32.h"
@@ -214,18 +215,12 @@ void OfferCopy::CopyPosition(const SavedRow &Source, int OrderID)
             oldID = value.toInt();
     }
     const int newID = FDM.Module().ReserveOId(QStringLiteral("constructions"), 1);
-    positions.Append();
-    try {
+    AppendRecord(positions, [&] {
         AssignRow(positions, Source);
         Of(positions, "ID").SetAsInteger(newID);
         Of(positions, "PID").SetAsInteger(OrderID);
         RewriteDocuments(oldID, newID, OrderID);
-        positions.Post();
-    } catch (...) {
-        if (positions.State() == DataSetState::Insert)
-            positions.Cancel();
-        throw;
-    }
+    });
     ApplyOrRaise(FDM, positions);
     // Each table commits on its own: a failure part way takes the position
     // and what was copied for it away again, so no half copy stays.

@@ -1,6 +1,7 @@
 #include "offers/offer_marks.h"
 
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "offers/message_list.h"
 #include "offers/offer_command_host.h"
@@ -45,21 +46,8 @@ void OfferMarks::MarkSelectedOffers(const std::function<void(DataSet &)> &Change
     FDM.CollectSelectedOfferIds();
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
-        PostChange(offers, Change);
+        EditRecord(offers, [&] { Change(offers); });
         ApplyOrRaise(FDM, offers);
-    }
-}
-
-void OfferMarks::PostChange(DataSet &Set, const std::function<void(DataSet &)> &Change)
-{
-    Set.Edit();
-    try {
-        Change(Set);
-        Set.Post();
-    } catch (...) {
-        if (Set.State() == DataSetState::Edit)
-            Set.Cancel();
-        throw;
     }
 }
 
@@ -83,7 +71,7 @@ void OfferMarks::ChColorsClickParts(int ColorID)
     FDM.CollectSelectedPartIds();
     for (int i = 0; i < FDM.SelectedParts.size(); ++i) {
         FDM.LocateSelectedPart(i);
-        PostChange(parts, [ColorID](DataSet &Parts) { Parts.FieldByName(QStringLiteral("Color"))->SetAsInteger(ColorID); });
+        EditRecord(parts, [&] { parts.FieldByName(QStringLiteral("Color"))->SetAsInteger(ColorID); });
         ApplyOrRaise(FDM, parts);
     }
     LogDone(FHost);

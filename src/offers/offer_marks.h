@@ -29,7 +29,6 @@ private:
     // Applies and drops pending order changes, then posts Change on each
     // selected order and applies it; a failed post cancels its edit.
     void MarkSelectedOffers(const std::function<void(DataSet &)> &Change);
-    static void PostChange(DataSet &Set, const std::function<void(DataSet &)> &Change);
 
     TDM &FDM;
     OfferCommandHost &FHost;

@@ -5,6 +5,7 @@
 #include "data/dm/dm_f.h"
 #include "data/rights/rights_checks.h"
 #include "data/settings/access_passwords.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "offers/message_list.h"
 #include "offers/offer_command_host.h"
@@ -90,18 +91,12 @@ void OfferServices::HideFromAccounting()
     FDM.CollectSelectedOfferIds();
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
-        offers.Edit();
         const auto logAgain = qScopeGuard([this] { FDM.LogOfferChanges = true; });
-        try {
+        EditRecord(offers, [&] {
             offers.FieldByName(QStringLiteral("NO1C"))->SetAsInteger(1);
             SkipNextRightsCheck(offers);
             FDM.LogOfferChanges = false;
-            offers.Post();
-        } catch (...) {
-            if (offers.State() == DataSetState::Edit)
-                offers.Cancel();
-            throw;
-        }
+        });
         ApplyOrRaise(FDM, offers);
     }
     LogDone(FHost);

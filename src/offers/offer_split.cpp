@@ -128,8 +128,7 @@ int OfferSplit::AppendOrder(const QVariantMap &Source, const QString &NoText, in
     const int id = FDM.Module().ReserveOId(QStringLiteral("offers"), 1);
     FDM.AllowOfferInsert = true;
     const auto forbid = qScopeGuard([this] { FDM.AllowOfferInsert = false; });
-    offers.Append();
-    try {
+    AppendRecord(offers, [&] {
         offers.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
         offers.FieldByName(QStringLiteral("GRoup_ID"))->SetAsInteger(FDM.Module()._UserGroup);
         offers.FieldByName(QStringLiteral("NoText"))->SetAsString(NoText);
@@ -150,12 +149,7 @@ int OfferSplit::AppendOrder(const QVariantMap &Source, const QString &NoText, in
         // where numbers are unique a part cannot keep its source's
         if (FDM.Numbering().UniqueNumbers)
             FDM.GetNewOfNo();
-        offers.Post();
-    } catch (...) {
-        if (offers.State() == DataSetState::Insert)
-            offers.Cancel();
-        throw;
-    }
+    });
     ApplyOrRaise(FDM, offers);
     return id;
 }

@@ -2,6 +2,7 @@
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/crc32.h"
 #include "offers/exchange/stored_order_removal.h"
@@ -30,19 +31,6 @@ const QString SourcePositionsSql = QStringLiteral("select * from constructions w
 Field &Of(DataSet &Set, const char *Name)
 {
     return *Set.FieldByName(QLatin1String(Name));
-}
-
-// Posts the row being appended and applies it; a failure leaves no row.
-void PostAppended(TDM &DM, DataSet &Set)
-{
-    try {
-        Set.Post();
-    } catch (...) {
-        if (Set.State() == DataSetState::Insert)
-            Set.Cancel();
-        throw;
-    }
-    ApplyOrRaise(DM, Set);
 }
 
 } // namespace
@@ -108,7 +96,8 @@ int OffersImport::ImportOffer(FbStatement &Source, FbStatement &Positions)
         const int client = ClientFor(Source.Value(Source.ColumnCount() - 1).toString(), createdClient);
         Of(offers, "ClientID").SetAsInteger(client);
         Of(offers, "CreatorID").SetAsInteger(module._UserId);
-        PostAppended(FDM, offers);
+        offers.Post();
+        ApplyOrRaise(FDM, offers);
         ImportPositions(Positions, Source.Value(QStringLiteral("ID")).toInt(), orderID, failed);
     } catch (...) {
         // a refused order or position takes back all that was stored of this order
@@ -149,8 +138,7 @@ void OffersImport::ImportPositions(FbStatement &Positions, int SourceID, int Ord
     Positions.SetParam(0, SourceID);
     Positions.Execute();
     while (Positions.Fetch()) {
-        positions.Append();
-        try {
+        AppendRecord(positions, [&] {
             CopyColumns(Positions, positions, Failed);
             for (const auto &[blob, check] : {std::pair{"CONSTR", "CRCDrawing"}, std::pair{"MODEL", "CRCModel"}}) {
                 const QByteArray bytes = Positions.Value(QLatin1String(blob)).toByteArray();
@@ -159,12 +147,8 @@ void OffersImport::ImportPositions(FbStatement &Positions, int SourceID, int Ord
             }
             Of(positions, "ID").SetAsInteger(FDM.Module().ReserveOId(QStringLiteral("constructions"), 1));
             Of(positions, "PID").SetAsInteger(OrderID);
-        } catch (...) {
-            if (positions.State() == DataSetState::Insert)
-                positions.Cancel();
-            throw;
-        }
-        PostAppended(FDM, positions);
+        });
+        ApplyOrRaise(FDM, positions);
     }
     Positions.Close();
 }

@@ -1,6 +1,7 @@
 #include "offers/order_clients.h"
 
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "offers/offer_updates.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -26,17 +27,11 @@ void LocateCurrentClient(TDM &DM, int ClientID)
 int AddClient(TDM &DM, const QString &Name, const std::function<void(DataSet &Clients)> &Fill)
 {
     DataSet &clients = *DM.Clients;
-    clients.Append();
-    try {
+    AppendRecord(clients, [&] {
         Of(clients, QStringLiteral("NAME")).SetAsString(Name);
         if (Fill)
             Fill(clients);
-        clients.Post();
-    } catch (...) {
-        if (clients.State() == DataSetState::Insert)
-            clients.Cancel();
-        throw;
-    }
+    });
     ApplyOrRaise(DM, clients);
     return Of(clients, QStringLiteral("ID")).AsInteger();
 }

@@ -1,6 +1,7 @@
 #include "offers/order_payments.h"
 
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "platform/convert.h"
 #include "platform/dataset/data_set.h"
@@ -59,15 +60,9 @@ void OrderPayments::AppendPayment(const QString &AmountText)
 {
     const double amount = StrToFloat(AmountText);
     DataSet &pays = *FDM.Pays;
-    pays.Append();
-    try {
+    AppendRecord(pays, [&] {
         pays.FieldByName(QStringLiteral("Offers_ID"))->SetAsInteger(ShownOrder());
         pays.FieldByName(QStringLiteral("ZSum"))->SetAsFloat(amount);
         pays.FieldByName(QStringLiteral("ZDATE"))->SetAsDateTime(QDate::currentDate().startOfDay());
-        pays.Post();
-    } catch (...) {
-        if (pays.State() == DataSetState::Insert)
-            pays.Cancel();
-        throw;
-    }
+    });
 }

@@ -4,6 +4,7 @@
 #include "data/dm/dm_f.h"
 #include "data/rights/rights_checks.h"
 #include "data/settings/access_passwords.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -32,19 +33,6 @@ bool Confirmed(const QString &Question, TMsgDlgButtons Buttons = mbYes | mbCance
     return answer == mrYes || answer == mrOk;
 }
 
-// Posts Change on the current row; a failed post cancels its edit.
-void PostChange(DataSet &Set, const std::function<void(DataSet &)> &Change)
-{
-    Set.Edit();
-    try {
-        Change(Set);
-        Set.Post();
-    } catch (...) {
-        if (Set.State() == DataSetState::Edit)
-            Set.Cancel();
-        throw;
-    }
-}
 
 // The status rules of the data layer stay out while the program writes a status.
 class StatusWrite {
@@ -130,7 +118,7 @@ bool StatusCommands::MayLeave(DataSet &Statuses, DataSet &Set, int StatusID)
 void StatusCommands::PostStatus(DataSet &Set, const QString &FieldName, int Value)
 {
     StatusWrite write(FDM);
-    PostChange(Set, [&](DataSet &Row) { Row.FieldByName(FieldName)->SetAsInteger(Value); });
+    EditRecord(Set, [&] { Set.FieldByName(FieldName)->SetAsInteger(Value); });
     ApplyOrRaise(FDM, Set);
 }
 
@@ -187,7 +175,7 @@ void StatusCommands::ChangeOfferType(int TypeID)
     FDM.CollectSelectedOfferIds();
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
-        PostChange(offers, [TypeID](DataSet &Row) { Row.FieldByName(QStringLiteral("OfferTypeId"))->SetAsInteger(TypeID); });
+        EditRecord(offers, [&] { offers.FieldByName(QStringLiteral("OfferTypeId"))->SetAsInteger(TypeID); });
         ApplyOrRaise(FDM, offers);
     }
     LogDone();
@@ -255,7 +243,7 @@ void StatusCommands::FillPartReserve(int Reserve, const QString &Caption)
     FDM.CollectSelectedPartIds();
     for (int i = 0; i < FDM.SelectedParts.size(); ++i) {
         FDM.LocateSelectedPart(i);
-        PostChange(parts, [&](DataSet &Row) { Row.FieldByName(fieldName)->SetAsString(text); });
+        EditRecord(parts, [&] { parts.FieldByName(fieldName)->SetAsString(text); });
         ApplyOrRaise(FDM, parts);
     }
 }
@@ -270,8 +258,8 @@ void StatusCommands::AppendToOfferReserve(int Reserve, const QString &Text)
     FDM.CollectSelectedOfferIds();
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
-        PostChange(offers, [&](DataSet &Row) {
-            Field *field = Row.FieldByName(fieldName);
+        EditRecord(offers, [&] {
+            Field *field = offers.FieldByName(fieldName);
             field->SetAsString(field->AsString() + Text);
         });
         ApplyOrRaise(FDM, offers);
@@ -307,9 +295,9 @@ void StatusCommands::UpdatePartsInSelected(int PartID)
         FDM.LocateSelectedOffer(i);
         if (allowParts)
             SkipNextRightsCheck(offers);
-        PostChange(offers, [&](DataSet &Row) {
-            Row.FieldByName(batchField)->SetAsInteger(PartID);
-            Row.FieldByName(QStringLiteral("ZType"))->SetAsInteger(0);
+        EditRecord(offers, [&] {
+            offers.FieldByName(batchField)->SetAsInteger(PartID);
+            offers.FieldByName(QStringLiteral("ZType"))->SetAsInteger(0);
         });
     }
 }
@@ -348,10 +336,10 @@ void StatusCommands::AddToPartsFromOffers()
             FDM.LocateSelectedOffer(i);
             FDM.SuspendOfferRefresh = true;
             FDM.SkipOfferApplyOnce = true;
-            PostChange(offers, [&](DataSet &Row) {
-                Row.FieldByName(BatchLevelField(level, QStringLiteral("ID")))->SetAsInteger(partID);
-                Row.FieldByName(BatchLevelField(level, QStringLiteral("Name")))->SetAsString(name);
-                Row.FieldByName(BatchLevelField(level, QStringLiteral("Date")))->SetValue(date);
+            EditRecord(offers, [&] {
+                offers.FieldByName(BatchLevelField(level, QStringLiteral("ID")))->SetAsInteger(partID);
+                offers.FieldByName(BatchLevelField(level, QStringLiteral("Name")))->SetAsString(name);
+                offers.FieldByName(BatchLevelField(level, QStringLiteral("Date")))->SetValue(date);
             });
             FHost.ShowProgress(i + 1, count);
         }

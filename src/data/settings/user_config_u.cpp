@@ -1,6 +1,7 @@
 #include "data/settings/user_config_u.h"
 
 #include "data/settings/settings_table.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "platform/ansi_code_page.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -18,19 +19,14 @@ Field &Column(const DataSet &DS, const QString &name)
 
 void WriteConfigRow(DataSet &DS, int ID, const std::function<void(DataSet &)> &Fill)
 {
-    if (DS.Locate(IdField, ID))
-        DS.Edit();
-    else
-        DS.Append();
-    try {
+    const auto fill = [&] {
         Column(DS, IdField).SetAsInteger(ID);
         Fill(DS);
-        DS.Post();
-    } catch (...) {
-        if (DS.State() == DataSetState::Edit || DS.State() == DataSetState::Insert)
-            DS.Cancel();
-        throw;
-    }
+    };
+    if (DS.Locate(IdField, ID))
+        EditRecord(DS, fill);
+    else
+        AppendRecord(DS, fill);
     DS.ApplyUpdates(-1);
 }
 

@@ -59,6 +59,18 @@ bool IDChanged(TECXMLParser &document, DataSet &DS, const QString &FieldName)
     return true;
 }
 
+void PostOrCancel(DataSet &DS, DataSetState Started, const std::function<void()> &Fill)
+{
+    try {
+        Fill();
+        DS.Post();
+    } catch (...) {
+        if (DS.State() == Started)
+            DS.Cancel();
+        throw;
+    }
+}
+
 } // namespace
 
 EnableControlsOnExit::~EnableControlsOnExit()
@@ -69,13 +81,13 @@ EnableControlsOnExit::~EnableControlsOnExit()
 void AppendRecord(DataSet &DS, const std::function<void()> &Fill)
 {
     DS.Append();
-    try {
-        Fill();
-    } catch (...) {
-        DS.Cancel();
-        throw;
-    }
-    DS.Post();
+    PostOrCancel(DS, DataSetState::Insert, Fill);
+}
+
+void EditRecord(DataSet &DS, const std::function<void()> &Change)
+{
+    DS.Edit();
+    PostOrCancel(DS, DataSetState::Edit, Change);
 }
 
 void EmptyClientDataSet(DataSet &DS)

@@ -27,9 +27,13 @@ private:
     DataSet &FDataSet;
 };
 
-// Appends a row, lets Fill set its fields and posts it. When Fill raises, the
-// row is cancelled, so no half-filled row is left pending for a later Post.
+// Appends a row, lets Fill set its fields and posts it. When Fill or the post
+// raises, the row is cancelled, so no half-filled row is left pending for a
+// later Post.
 void AppendRecord(DataSet &DS, const std::function<void()> &Fill);
+// The same for a change of the current row: Edit, Change, Post; a failure
+// cancels the edit.
+void EditRecord(DataSet &DS, const std::function<void()> &Change);
 
 // On an open data set: switches the filter off and deletes every row; a data
 // set without a provider then takes the deletions as settled (merges its

@@ -6,6 +6,7 @@
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
 #include "data/settings/access_passwords.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_data_set.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
@@ -278,8 +279,7 @@ int OfferExchange::AppendPosition(const QByteArray &Model, TXMLItem *Node)
 {
     DataSet &positions = *FDM.constructions;
     const int id = FDM.Module().ReserveOId(QStringLiteral("constructions"), 1);
-    positions.Append();
-    try {
+    AppendRecord(positions, [&] {
         Of(positions, QStringLiteral("ID")).SetAsInteger(id);
         Of(positions, QStringLiteral("PID")).SetAsInteger(Of(*FDM.offers, QStringLiteral("ID")).AsInteger());
         Field &stored = Of(positions, QStringLiteral("MODEL"));
@@ -300,12 +300,7 @@ int OfferExchange::AppendPosition(const QByteArray &Model, TXMLItem *Node)
         } else {
             Of(positions, QStringLiteral("CRCModel")).SetAsInteger(int(CRC32OfBuffer(stored.AsBytes())));
         }
-        positions.Post();
-    } catch (...) {
-        if (positions.State() == DataSetState::Insert)
-            positions.Cancel();
-        throw;
-    }
+    });
     ApplyOrRaise(FDM, positions);
     return id;
 }
