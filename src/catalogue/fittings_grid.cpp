@@ -2,6 +2,8 @@
 
 #include "catalogue/bulk_values.h"
 #include "data/dmc/dmc.h"
+#include "data/joint_apply.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/utils/stored_values.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -94,16 +96,22 @@ void FittingsGridStore::Save(const QString &Name, const QHash<QString, int> &Lim
 {
     using namespace FittingsGrid;
     DataSet &fittings = *FModule.Furn;
-    if (fittings.Active() && !fittings.IsEmpty()) {
-        fittings.Last();
-        fittings.Edit();
-        fittings.FieldByName(QStringLiteral("FURN"))->SetAsString(Name);
-        fittings.Post();
-        fittings.ApplyUpdates(0);
-    }
     DataSet &objects = *FModule.goods;
     DataSet &links = *FModule.Links;
     DataSet &prices = *FModule.MatPrices;
+    // The grid's name, limits and cells span the catalogue and the prices:
+    // all of them are stored, or none.
+    QList<DataSet *> written{&links};
+    for (DataSet *data : {&fittings, &prices})
+        if (data->Active())
+            written << data;
+    JointApply writes(written, QStringLiteral("{База данных отказала в записи. Фурнитурная сетка не сохранена, "
+                                              "ничего не записано.}"));
+    if (fittings.Active() && !fittings.IsEmpty()) {
+        fittings.Last();
+        EditRecord(fittings, [&] { fittings.FieldByName(QStringLiteral("FURN"))->SetAsString(Name); });
+        writes.Apply(fittings);
+    }
     const auto filterBack = qScopeGuard([&] {
         links.SetFiltered(true);
         objects.SetFiltered(true);
@@ -115,13 +123,12 @@ void FittingsGridStore::Save(const QString &Name, const QHash<QString, int> &Lim
             if (!LocateObject(limit) || !prices.Locate(IdField, objects.FieldByName(IdField)->Value()))
                 continue;
             const double stored = EncodeStoredValue(Limits.value(limit));
-            prices.Edit();
             // The grid reads its limits back from P_IN: both hold the limit.
-            prices.FieldByName(QStringLiteral("P_IN1"))->SetAsFloat(stored);
-            prices.FieldByName(QStringLiteral("P_IN"))->SetAsFloat(stored);
-            prices.Post();
-            if (prices.ChangeCount() > 0)
-                prices.ApplyUpdates(0);
+            EditRecord(prices, [&] {
+                prices.FieldByName(QStringLiteral("P_IN1"))->SetAsFloat(stored);
+                prices.FieldByName(QStringLiteral("P_IN"))->SetAsFloat(stored);
+            });
+            writes.Apply(prices);
         }
     }
     for (int g = 1; g <= Grids; ++g) {
@@ -131,14 +138,15 @@ void FittingsGridStore::Save(const QString &Name, const QHash<QString, int> &Lim
                     continue;
                 if (!links.Locate(QStringLiteral("G_ID"), objects.FieldByName(IdField)->Value()))
                     continue;
-                links.Edit();
-                links.FieldByName(QStringLiteral("ConfExpr"))
-                    ->SetAsString(FittingsCellCondition(Limits.value(WidthName(g, j - 1)), Limits.value(WidthName(g, j)),
-                                                        Limits.value(HeightName(g, k - 1)),
-                                                        Limits.value(HeightName(g, k))));
-                links.Post();
-                links.ApplyUpdates(0);
+                EditRecord(links, [&] {
+                    links.FieldByName(QStringLiteral("ConfExpr"))
+                        ->SetAsString(FittingsCellCondition(
+                            Limits.value(WidthName(g, j - 1)), Limits.value(WidthName(g, j)),
+                            Limits.value(HeightName(g, k - 1)), Limits.value(HeightName(g, k))));
+                });
+                writes.Apply(links);
             }
         }
     }
+    writes.Commit();
 }

@@ -51,7 +51,8 @@ public:
     // Stores the name, each limit that has its object with a price row (as
     // its purchase price in the first currency and as the price the grid
     // reads back), and the condition of the first link that holds each cell
-    // object. Limits missing from the map count as 0.
+    // object. Limits missing from the map count as 0. All of it is stored or,
+    // when the database refuses a row, none of it.
     void Save(const QString &Name, const QHash<QString, int> &Limits);
 
 private:

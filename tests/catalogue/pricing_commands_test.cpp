@@ -76,6 +76,33 @@ protected:
                          {ID});
     }
     QVariant Sale(int ID) { return Stored(QStringLiteral("select goodp_o5 from goods where id = ?"), {ID}); }
+
+    // A fittings grid of two width and one height limit: the fittings
+    // "Старая", the limit objects w10..h11 with price rows, and the cells
+    // a0101 (priced 12.50), a0102 and a0201 in the content of "Фурнитура".
+    void AddFittingsGrid()
+    {
+        Exec(dbCatalogue, QStringLiteral("insert into furn (id, furn) values (1, 'Старая')"));
+        int id = 100;
+        for (const char *limit : {"w10", "w11", "w12", "h10", "h11"}) {
+            AddObject(++id, QString::fromLatin1(limit));
+            AddPrice(id, 0);
+        }
+        AddObject(200, QStringLiteral("Фурнитура"));
+        AddObject(201, QStringLiteral("a0101"));
+        AddPrice(201, 0);
+        Exec(dbPrices, QStringLiteral("update matprices set p_in = ? where id = 201"), {EncodeStoredValue(12.5)});
+        AddObject(202, QStringLiteral("a0102"));
+        AddObject(203, QStringLiteral("a0201"));
+        AddLink(1, 200, 201, 0);
+        AddLink(2, 200, 202, 0);
+        AddLink(3, 200, 203, 0);
+    }
+    QSpinBox *Limit(const char *Name) { return window->findChild<QSpinBox *>(QString::fromLatin1(Name)); }
+    QString Condition(int Member)
+    {
+        return Stored(QStringLiteral("select confexpr from links where g_id = ?"), {Member}).toString();
+    }
 };
 
 } // namespace
@@ -166,21 +193,7 @@ TEST_F(PricingCommandsTest, CurrencyAndMarginComeFromTheSubstitutedOwner)
 
 TEST_F(PricingCommandsTest, TheFittingsGridStoresAndReadsBackItsLimitsAndCellConditions)
 {
-    Exec(dbCatalogue, QStringLiteral("insert into furn (id, furn) values (1, 'Старая')"));
-    int id = 100;
-    for (const char *limit : {"w10", "w11", "w12", "h10", "h11"}) {
-        AddObject(++id, QString::fromLatin1(limit));
-        AddPrice(id, 0);
-    }
-    AddObject(200, QStringLiteral("Фурнитура"));
-    AddObject(201, QStringLiteral("a0101"));
-    AddPrice(201, 0);
-    Exec(dbPrices, QStringLiteral("update matprices set p_in = ? where id = 201"), {EncodeStoredValue(12.5)});
-    AddObject(202, QStringLiteral("a0102"));
-    AddObject(203, QStringLiteral("a0201"));
-    AddLink(1, 200, 201, 0);
-    AddLink(2, 200, 202, 0);
-    AddLink(3, 200, 203, 0);
+    AddFittingsGrid();
     OpenAll();
     QWidget *page = window->findChild<QWidget *>(QStringLiteral("TabFS"));
     EXPECT_FALSE(window->PageControlGlobal->isTabVisible(window->PageControlGlobal->indexOf(page)));
@@ -192,24 +205,40 @@ TEST_F(PricingCommandsTest, TheFittingsGridStoresAndReadsBackItsLimitsAndCellCon
     EXPECT_TRUE(button("a0101")->font().bold());
     EXPECT_EQ(button("a0102")->text(), QStringLiteral("-"));
 
-    const auto spin = [this](const char *Name) { return window->findChild<QSpinBox *>(QString::fromLatin1(Name)); };
-    spin("w11")->setValue(500);
-    spin("h11")->setValue(800);
+    Limit("w11")->setValue(500);
+    Limit("h11")->setValue(800);
     window->LabeledEdit2->setText(QStringLiteral("Новая"));
     window->BtnApply->click();
-    const auto condition = [this](int Member) {
-        return Stored(QStringLiteral("select confexpr from links where g_id = ?"), {Member}).toString();
-    };
-    EXPECT_EQ(condition(201), QStringLiteral("[ШСФ]>0 AND [ШСФ]<=500 AND [ВСФ]>0 AND [ВСФ]<=800"));
+    EXPECT_EQ(Condition(201), QStringLiteral("[ШСФ]>0 AND [ШСФ]<=500 AND [ВСФ]>0 AND [ВСФ]<=800"));
     // Width band 2 and height band 2 have no limit: their cells never apply.
-    EXPECT_EQ(condition(202), QStringLiteral("1=0"));
-    EXPECT_EQ(condition(203), QStringLiteral("1=0"));
+    EXPECT_EQ(Condition(202), QStringLiteral("1=0"));
+    EXPECT_EQ(Condition(203), QStringLiteral("1=0"));
     EXPECT_EQ(Stored(QStringLiteral("select furn from furn where id = 1")).toString(), QStringLiteral("Новая"));
 
     Reopen();
     window->ShowFittingsGridIfStored();
-    EXPECT_EQ(spin("w11")->value(), 500);
-    EXPECT_EQ(spin("h11")->value(), 800);
-    EXPECT_EQ(spin("w12")->value(), 0);
+    EXPECT_EQ(Limit("w11")->value(), 500);
+    EXPECT_EQ(Limit("h11")->value(), 800);
+    EXPECT_EQ(Limit("w12")->value(), 0);
     EXPECT_EQ(window->LabeledEdit2->text(), QStringLiteral("Новая"));
+}
+
+// The grid's name, limits and cells lie in the catalogue and the prices: a
+// cell the database refuses stores none of them, and the user is told.
+TEST_F(PricingCommandsTest, ACellTheDatabaseRefusesStoresNoneOfTheFittingsGrid)
+{
+    AddFittingsGrid();
+    Exec(dbCatalogue, QStringLiteral("create exception e_cell_kept 'cell kept'"));
+    Exec(dbCatalogue, QStringLiteral("create trigger links_kept for links before update as begin "
+                                     "if (old.g_id = 203) then exception e_cell_kept; end"));
+    OpenAll();
+    window->ShowFittingsGridIfStored();
+    ASSERT_TRUE(window->FittingsGridShown());
+    Limit("w11")->setValue(500);
+    window->LabeledEdit2->setText(QStringLiteral("Новая"));
+    window->BtnApply->click();
+    EXPECT_FALSE(Messages.filter(QStringLiteral("Фурнитурная сетка не сохранена")).isEmpty()) << Messages.join(u'\n').toStdString();
+    EXPECT_EQ(Stored(QStringLiteral("select furn from furn where id = 1")).toString(), QStringLiteral("Старая"));
+    EXPECT_EQ(Price(102, "p_in1").toDouble(), EncodeStoredValue(0));
+    EXPECT_EQ(Condition(201), QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/sheets/catalogue_sheet.h"
+#include "data/joint_apply.h"
 #include "foundation/office/uno_support.h"
 
 #include <QHash>
@@ -85,34 +86,10 @@ private:
 void WriteRow(DataSet &Data, const QList<ImportColumn> &Columns, const QVariantList &Values,
               const ObjectLookup &Objects);
 
-// The writes of one import. Every change that the data sets given apply
-// while it lasts goes into one transaction per database, nothing is
-// committed before Commit, and a record the database refuses raises with
-// the database's message. Ended without Commit (a failure), everything the
-// import wrote is rolled back and the data sets show what the database
-// holds again. The data sets' handlers after an apply (the views that
-// follow, the window's count of writes) run once, after the commit.
-class ImportTransaction {
+// The writes of one import: nothing of it is stored unless all of it is.
+class ImportTransaction : public JointApply {
 public:
     // The data sets must be open.
     explicit ImportTransaction(const QList<DataSet *> &Data);
-    ~ImportTransaction();
-    ImportTransaction(const ImportTransaction &) = delete;
-    ImportTransaction &operator=(const ImportTransaction &) = delete;
-
-    // Posts the data set's record in hand and writes its pending changes.
-    void Apply(DataSet &Data);
-    void Commit();
-
-private:
-    struct Held;
-    struct Database;
-    void CheckRefusal();
-    void Restore();
-    void Undo();
-
-    std::vector<std::unique_ptr<Held>> FHeld;
-    std::vector<std::unique_ptr<Database>> FDatabases;
-    QString FRefusal;
-    bool FDone = false;
 };
+
