@@ -1,6 +1,10 @@
 #include "reports/report_host.h"
 
 #include "foundation/lang/translation.h"
+#include "foundation/mail/mapi_mail.h"
+#include "foundation/utils/file_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 #include "platform/report/export_pdf.h"
 #include "platform/report/export_registry.h"
@@ -10,7 +14,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileDevice>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -507,6 +513,49 @@ void ReportHost::GetPDFOfReport(int NO, QIODevice &Stream)
         file->seek(0);
     }
     pdf.Export(FBrelmoxReport->Prepared(), ReportNameOf(*FBrelmoxReport));
+}
+
+void ReportHost::MailPages(const PreparedReport &Pages, const QString &Title)
+{
+    const QString exportName = QFileInfo(ExportFilter(QStringLiteral("frxPDFExport"))->FileName()).fileName();
+    const auto send = [&](const QString &To, const QString &Subject, const QString &Body, const PreparedReport &Part,
+                          const QString &FileName) {
+        QString shown = QFileInfo(FileName).fileName();
+        if (shown.isEmpty())
+            shown = exportName.isEmpty() ? QStringLiteral("report.pdf") : exportName;
+        // A file of the letter's own: letters may name their attachments
+        // alike, and a mail program reads one after the hand-over. The mail
+        // road copies it under the name the recipient sees.
+        const QString path = NewTempFileDeletedOnReboot();
+        const auto drop = qScopeGuard([&path] { QFile::remove(path); });
+        PdfExportFilter pdf;
+        pdf.SetShowDialog(false);
+        pdf.SetShowProgress(false);
+        pdf.SetFileName(path);
+        pdf.Export(Part, Title);
+        TECXMLParser mail;
+        TXMLItem *root = mail.Root();
+        root->NamedItem(QStringLiteral("to"))->SetText(To);
+        root->NamedItem(QStringLiteral("subject"))->SetText(Subject);
+        root->NamedItem(QStringLiteral("body"))->SetText(Body);
+        TXMLItem *attachment = root->NamedItem(QStringLiteral("attachments"))->New(QStringLiteral("file"));
+        attachment->NamedItem(QStringLiteral("RealFileName"))->SetText(path);
+        attachment->NamedItem(QStringLiteral("FileName"))->SetText(shown);
+        SendMapiMail(mail);
+    };
+    if (FMarkers.Mails.isEmpty()) {
+        send(FMail.Address, FMail.Subject, FMail.Message.join(QLatin1Char('\n')), Pages, QString());
+        return;
+    }
+    for (const MarkerGroup<MailMarker> &group : std::as_const(FMarkers.Mails)) {
+        PreparedReport part;
+        QList<int> indexes;
+        for (const MailMarker &marker : group.Items)
+            indexes << marker.NO;
+        part.CopyPages(Pages, indexes);
+        const MailMarker &first = group.Items.first();
+        send(group.Name, first.E_SUB, first.E_TEXT, part, first.E_FILE);
+    }
 }
 
 void ReportHost::ReportPrinted()

@@ -129,6 +129,10 @@ public:
     // Writes the marker files of the last post-processing from the pages.
     void SaveReportsToFiles(const PreparedReport &Pages);
     void GetPDFOfReport(int NO, QIODevice &Stream);
+    // Mails the pages as PDF: each group of the last post-processing's mail
+    // markers to its address, named after its marker's file (else the PDF
+    // export's name); pages without groups go to the order's client.
+    void MailPages(const PreparedReport &Pages, const QString &Title);
 
     QStringList &ReportQueue() { return FQueue; }
     const QList<ReportOutput> &ReportOutputs() const { return FOutputs; }

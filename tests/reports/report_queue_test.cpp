@@ -1,5 +1,8 @@
 #include "report_test_support.h"
 
+#include "../platform_report/pdf_golden.h"
+#include "foundation/mail/mapi_mail.h"
+
 #include "platform/errors.h"
 #include "platform/report/export_filter.h"
 #include "platform/report/export_registry.h"
@@ -11,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -386,6 +390,68 @@ TEST_F(ReportQueueTest, OfferReportsRecordTheirExports)
     host.SetCurrentStandardReport(7);
     host.GetPDFOfReport(5, stream);
     EXPECT_FALSE(context.events.join(' ').contains(QStringLiteral("change")));
+}
+
+// Letters whose markers name their attachments alike keep their own pages,
+// still there when the mail program reads them after the hand-over; the
+// files the letters were written to are gone.
+TEST_F(ReportQueueTest, MailedGroupsKeepTheirOwnAttachmentsAfterTheHandOver)
+{
+    QTemporaryDir temporary;
+    const QByteArray tempBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    const QString letters = Path(QStringLiteral("letters"));
+    const QString program = Path(QStringLiteral("mail-program"));
+    WriteFile(program, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '%1'\n")
+                           .arg(letters)
+                           .toUtf8());
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    const QString mailBefore = SetMailCommand(program);
+    const auto restore = qScopeGuard([&] {
+        SetMailCommand(mailBefore);
+        qputenv("TMPDIR", tempBefore);
+    });
+
+    const QStringList clients{QStringLiteral("ivanov@example.org"), QStringLiteral("petrov@example.org")};
+    PreparedReport pages;
+    for (const QString &client : clients) {
+        PreparedPage page;
+        page.Size = QSizeF(794, 1123);
+        pages.AddPage(page);
+        PreparedObject memo;
+        memo.Rect = QRectF(40, 40, 400, 20);
+        memo.Text = QStringLiteral("EMAIL=%1=Счёт=Ваш счёт=invoice.pdf").arg(client);
+        pages.AddMemo(pages.PageCount() - 1, memo, false);
+        memo.Rect.translate(0, 40);
+        memo.Text = QStringLiteral("Счёт для ") + client;
+        pages.AddMemo(pages.PageCount() - 1, memo, false);
+    }
+    host.ProcessPages(pages, 0, QStringLiteral("Счёт"));
+    host.MailPages(pages, QStringLiteral("Счёт"));
+
+    QFile sent(letters);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    QMap<QString, QString> attached; // address -> attached file
+    QString file;
+    const QStringList arguments = QString::fromUtf8(sent.readAll()).split(QChar(0));
+    for (int i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--attach"))
+            file = arguments.at(++i);
+        else if (arguments.at(i) == QLatin1String("--to"))
+            attached.insert(arguments.at(++i), file);
+    }
+    ASSERT_EQ(attached.keys(), clients);
+    for (const QString &client : clients) {
+        SCOPED_TRACE(client.toStdString());
+        const QString path = attached.value(client);
+        EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("invoice.pdf"));
+        QFile pdf(path);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QString text = PdfText(pdf.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("Счёт для ") + client)) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("example.org")), text.count(client)) << text.toStdString();
+    }
+    EXPECT_TRUE(QDir(temporary.path()).entryList({QStringLiteral("tmp*")}, QDir::Files).isEmpty());
 }
 
 } // namespace

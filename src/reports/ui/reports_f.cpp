@@ -14,7 +14,6 @@
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
-#include "foundation/mail/mapi_mail.h"
 #include "foundation/ui/form_lock.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/currency_values.h"
@@ -65,7 +64,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <functional>
@@ -698,7 +696,7 @@ void TReportsF::ShowPages(PreparedReport &Pages, const QString &Title)
 {
     ReportPreviewHooks hooks;
     hooks.OnPrinted = [this] { FHost->ReportPrinted(); };
-    hooks.SendMail = [this](const PreparedReport &Sent, const QString &Name) { SendPages(Sent, Name); };
+    hooks.SendMail = [this](const PreparedReport &Sent, const QString &Name) { FHost->MailPages(Sent, Name); };
     hooks.PrepareExport = [this](ReportExportFilter &Filter) { FHost->PrepareExport(Filter); };
     ShowPreparedReport(Pages, Title, hooks, ViewOffersF);
 }
@@ -737,50 +735,6 @@ void TReportsF::RecordOfferChange(int Action, const QString &ExportName)
         change->NamedItem(QStringLiteral("ExportName"))->SetText(ExportName);
     DM->MakeOfferCH(IntegerOf(DM->offers, "ID"), DM->constructions->Active() ? DM->constructions->RecordCount() : 0,
                     Action);
-}
-
-// Mail from the preview: each "EMAIL=" group of the pages goes to its
-// address as one PDF named after its marker's file (else the export name);
-// pages without groups go to the order's client.
-void TReportsF::SendPages(const PreparedReport &Pages, const QString &Title)
-{
-    QTemporaryDir folder;
-    const MailExportFields &fields = FHost->MailExport();
-    const QString exportName = FHost->ExportFilter(QStringLiteral("frxPDFExport"))->FileName();
-    const auto send = [&](const QString &To, const QString &Subject, const QString &Body, const PreparedReport &Part,
-                          QString FileName) {
-        if (FileName.isEmpty())
-            FileName = exportName.isEmpty() ? QStringLiteral("report.pdf") : exportName;
-        const QString path = folder.filePath(QFileInfo(FileName).fileName());
-        PdfExportFilter pdf;
-        pdf.SetShowDialog(false);
-        pdf.SetShowProgress(false);
-        pdf.SetFileName(path);
-        pdf.Export(Part, Title);
-        TECXMLParser mail;
-        TXMLItem *root = mail.Root();
-        root->NamedItem(QStringLiteral("to"))->SetText(To);
-        root->NamedItem(QStringLiteral("subject"))->SetText(Subject);
-        root->NamedItem(QStringLiteral("body"))->SetText(Body);
-        TXMLItem *attachment = root->NamedItem(QStringLiteral("attachments"))->New(QStringLiteral("file"));
-        attachment->NamedItem(QStringLiteral("RealFileName"))->SetText(path);
-        attachment->NamedItem(QStringLiteral("FileName"))->SetText(QFileInfo(FileName).fileName());
-        SendMapiMail(mail);
-    };
-    const QList<MarkerGroup<MailMarker>> &groups = FHost->Markers().Mails;
-    if (groups.isEmpty()) {
-        send(fields.Address, fields.Subject, fields.Message.join(QLatin1Char('\n')), Pages, QString());
-        return;
-    }
-    for (const MarkerGroup<MailMarker> &group : groups) {
-        PreparedReport part;
-        QList<int> indexes;
-        for (const MailMarker &marker : group.Items)
-            indexes << marker.NO;
-        part.CopyPages(Pages, indexes);
-        const MailMarker &first = group.Items.first();
-        send(group.Name, first.E_SUB, first.E_TEXT, part, first.E_FILE);
-    }
 }
 
 // --- the designer and the editor

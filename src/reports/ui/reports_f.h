@@ -183,7 +183,6 @@ private:
     void InstallFunctionHooks();
     void RemoveFunctionHooks();
     void TREP2EndDoc(Report &Target);
-    void SendPages(const PreparedReport &Pages, const QString &Title);
     void EmptyScratchTables();
 
     std::unique_ptr<ReportHost> FHost;
