@@ -25,11 +25,14 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -467,4 +470,33 @@ TEST_F(OffersWindowTest, TheClientCellsButtonFollowsTheCurrentOrderAndPicksItsCl
     EXPECT_TRUE(picked);
     EXPECT_EQ(CurrentID(), 2);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select clientid from offers where id = 2")).toInt(), 18);
+}
+
+// A name typed without the extension is asked about as the spreadsheet it
+// becomes: an earlier export of that name is replaced only when the user
+// agrees, and stays as it was when the user declines.
+TEST_F(OffersWindowTest, TheGridExportAsksBeforeReplacingTheSpreadsheetOfTheTypedName)
+{
+    QTemporaryDir folder;
+    const QString earlier = folder.filePath(QStringLiteral("orders.xls"));
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the export of last week");
+    file.close();
+
+    QString asked;
+    WhenModalShows<QFileDialog>([&](QFileDialog *dialog) {
+        WhenModalShows<QMessageBox>([&](QMessageBox *question) {
+            asked = question->text();
+            // declined, the save dialog stays open for another name
+            WhenModalShows<QFileDialog>([](QFileDialog *again) { again->reject(); });
+            question->button(QMessageBox::No)->click();
+        });
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(folder.filePath(QStringLiteral("orders")));
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    Window().ExportGridToExcelA->trigger();
+    EXPECT_TRUE(asked.contains(QStringLiteral("orders.xls"))) << asked.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the export of last week"));
 }

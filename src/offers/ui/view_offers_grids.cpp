@@ -287,11 +287,14 @@ void TViewOffersF::ShowOfferedCategories()
 
 void TViewOffersF::ExportGridToExcelAExecute()
 {
-    QString file = QFileDialog::getSaveFileName(this, QString(), QString(), TranslateText(QStringLiteral("{Файлы Excel}")) + QStringLiteral(" (*.xls)"));
-    if (file.isEmpty())
+    // The dialog adds the extension itself, so the file it asks before
+    // replacing is the one written.
+    QFileDialog dialog(this, QString(), QString(), TranslateText(QStringLiteral("{Файлы Excel}")) + QStringLiteral(" (*.xls)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
-        file += QStringLiteral(".xls");
+    const QString file = dialog.selectedFiles().constFirst();
     ExportGridToSpreadsheet(*cxGridOffers, file);
     MessageDlg(TranslateText(QStringLiteral("{Файл \"%s\" сохранен}.")).replace(QStringLiteral("%s"), file),
                TMsgDlgType::mtInformation, mbOK);
