@@ -36,7 +36,7 @@ public:
         ASSERT_EQ(pages.PageCount(), 3);
         previousMessage = SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
             messages << text;
-            return int(mrOk);
+            return int(answer);
         });
         previousInput = SetInputQueryHandler([this](const QString &, const QString &, QString &value) {
             value = findText;
@@ -95,6 +95,7 @@ public:
     QStringList messages;
     QString findText;
     QString answerFile;
+    TModalResult answer = mrOk;
     MessageDialogHandler previousMessage;
     InputQueryHandler previousInput;
     ReportFileQuestion previousFile;
@@ -276,6 +277,42 @@ TEST_F(PreviewTest, TheExportMenuListsTheFiltersAndWritesAPdf)
     answerFile.clear();
     Preview().Export(QStringLiteral("PDF"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("offer.pdf")});
+}
+
+// Pictures go one a page beside the chosen name, which the save dialog alone
+// would not see: the pages of an earlier export of that name are replaced
+// only when the user agrees.
+TEST_F(PreviewTest, AnExportToPicturesAsksBeforeReplacingThePagesOfAnEarlierOne)
+{
+    const QString earlier = File(QStringLiteral("offer_2.jpg"));
+    QFile page(earlier);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("a page of last week's offer");
+    page.close();
+    answerFile = File(QStringLiteral("offer.jpg"));
+
+    answer = mrCancel;
+    Preview().Export(QStringLiteral("JPEG"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(MessageDetail(messages[0]), QDir::toNativeSeparators(earlier));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("offer_2.jpg")});
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(page.readAll(), QByteArray("a page of last week's offer"));
+    page.close();
+
+    answer = mrYes;
+    Preview().Export(QStringLiteral("JPEG"));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("offer_1.jpg"), QStringLiteral("offer_2.jpg"), QStringLiteral("offer_3.jpg")}));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.read(3) == QByteArray("\xFF\xD8\xFF"));
+
+    // A name whose pages are all new is not asked about.
+    answerFile = File(QStringLiteral("invoice.png"));
+    Preview().Export(QStringLiteral("PNG"));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(QFileInfo::exists(File(QStringLiteral("invoice_3.png"))));
 }
 
 // A format that takes its time over each page and notes whether the

@@ -44,6 +44,11 @@ QString ReportExportFilter::TargetFileName() const
     return FileInDefaultPath();
 }
 
+QStringList ReportExportFilter::FilesWritten(const QString &fileName, int) const
+{
+    return {fileName};
+}
+
 void ReportExportFilter::ExportToFile(const QString &fileName, const PreparedReport &pages, const QString &title)
 {
     SaveFile(fileName, [&](QIODevice &device) { ExportToStream(device, pages, title); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -59,6 +60,8 @@ public:
     QString FileInDefaultPath() const;
     // The file written: FileInDefaultPath, raising while there is no name.
     QString TargetFileName() const;
+    // The files an export of pageCount pages to fileName writes.
+    virtual QStringList FilesWritten(const QString &fileName, int pageCount) const;
 
 protected:
     // Where the pages go once the export has begun: the stream when one is

@@ -38,6 +38,14 @@ QString ImageExportFilter::PageFileName(const QString &fileName, int page) const
     return stem + QLatin1Char('_') + QString::number(page) + suffix;
 }
 
+QStringList ImageExportFilter::FilesWritten(const QString &fileName, int pageCount) const
+{
+    QStringList files;
+    for (int page = 1; page <= pageCount; ++page)
+        files << PageFileName(fileName, page);
+    return files;
+}
+
 void ImageExportFilter::ExportToStream(QIODevice &device, const PreparedReport &pages, const QString &)
 {
     ReportPagePainter painter;
@@ -50,8 +58,9 @@ void ImageExportFilter::ExportToFile(const QString &fileName, const PreparedRepo
     ReportPagePainter painter;
     QStringList written;
     try {
+        const QStringList files = FilesWritten(fileName, pages.PageCount());
         for (int i = 0; i < pages.PageCount(); ++i) {
-            const QString pageFile = PageFileName(fileName, i + 1);
+            const QString &pageFile = files.at(i);
             SaveFile(pageFile, [&](QIODevice &device) { WritePage(device, painter, pages, i); });
             written.append(pageFile);
             Progress(i + 1, pages.PageCount());

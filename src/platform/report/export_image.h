@@ -17,6 +17,7 @@ public:
 
     // The file of a page, counted from 1.
     QString PageFileName(const QString &fileName, int page) const;
+    QStringList FilesWritten(const QString &fileName, int pageCount) const override;
 
 protected:
     void ExportToStream(QIODevice &device, const PreparedReport &pages, const QString &title) override;

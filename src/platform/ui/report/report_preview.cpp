@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -367,6 +369,20 @@ void ReportPreview::Print()
     }
 }
 
+// The save dialog asked about the name chosen; a format that writes other
+// files under it (a picture a page) asks about those that are there already.
+bool ReportPreview::MayReplaceFilesWritten(const ReportExportFilter &filter, const QString &fileName) const
+{
+    QStringList present;
+    for (const QString &file : filter.FilesWritten(fileName, FPages->PageCount()))
+        if (file != fileName && QFileInfo::exists(file))
+            present << QDir::toNativeSeparators(file);
+    return present.isEmpty()
+           || MessageDlg(QStringLiteral("{Файл существует. Перезаписать?}"), present.join(u'\n'), TMsgDlgType::mtWarning,
+                         mbYes | mbCancel)
+                  == mrYes;
+}
+
 void ReportPreview::Export(const QString &filterName)
 {
     std::unique_ptr<ReportExportFilter> filter = CreateReportExportFilter(filterName);
@@ -381,8 +397,10 @@ void ReportPreview::Export(const QString &filterName)
     filter->SetDialog([this, description](ReportExportFilter &target) {
         const QString fileName = AskReportFileName(this, ReportFileMode::Save, description,
                                                    QLatin1Char('*') + target.Extension(), target.FileInDefaultPath());
+        if (fileName.isEmpty() || !MayReplaceFilesWritten(target, fileName))
+            return false;
         target.SetFileName(fileName);
-        return !fileName.isEmpty();
+        return true;
     });
     QProgressDialog progress(this);
     progress.setObjectName(QStringLiteral("ExportProgress"));

@@ -103,6 +103,7 @@ private:
     QAction *AddAction(const char *name, const char *text, const QKeySequence &key, bool onToolBar = true);
     QAction *AddIconAction(const char *name, const char *text, QStyle::StandardPixmap icon, const QKeySequence &key);
     void FillExportMenu();
+    bool MayReplaceFilesWritten(const ReportExportFilter &filter, const QString &fileName) const;
     void AskFind();
     bool FindFrom(int page, qsizetype object);
     void PagesChanged();
