@@ -4,7 +4,6 @@
 #include "foundation/mail/mapi_mail.h"
 #include "foundation/utils/file_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
-#include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 #include "platform/report/export_pdf.h"
 #include "platform/report/export_registry.h"
@@ -534,13 +533,7 @@ void ReportHost::MailPages(const PreparedReport &Pages, const QString &Title)
         pdf.SetFileName(path);
         pdf.Export(Part, Title);
         TECXMLParser mail;
-        TXMLItem *root = mail.Root();
-        root->NamedItem(QStringLiteral("to"))->SetText(To);
-        root->NamedItem(QStringLiteral("subject"))->SetText(Subject);
-        root->NamedItem(QStringLiteral("body"))->SetText(Body);
-        TXMLItem *attachment = root->NamedItem(QStringLiteral("attachments"))->New(QStringLiteral("file"));
-        attachment->NamedItem(QStringLiteral("RealFileName"))->SetText(path);
-        attachment->NamedItem(QStringLiteral("FileName"))->SetText(shown);
+        FillLetter(mail, To, Subject, Body, path, shown);
         SendMapiMail(mail);
     };
     if (FMarkers.Mails.isEmpty()) {

@@ -14,6 +14,7 @@
 #include "platform/message_dialog.h"
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
+#include "platform/whole_file.h"
 
 #include "common/widget_support.h"
 
@@ -479,10 +480,7 @@ TEST_F(OffersWindowTest, TheGridExportAsksBeforeReplacingTheSpreadsheetOfTheType
 {
     QTemporaryDir folder;
     const QString earlier = folder.filePath(QStringLiteral("orders.xls"));
-    QFile file(earlier);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("the export of last week");
-    file.close();
+    SaveWholeFile(earlier, QByteArray("the export of last week"));
 
     QString asked;
     WhenModalShows<QFileDialog>([&](QFileDialog *dialog) {
@@ -497,6 +495,7 @@ TEST_F(OffersWindowTest, TheGridExportAsksBeforeReplacingTheSpreadsheetOfTheType
     });
     Window().ExportGridToExcelA->trigger();
     EXPECT_TRUE(asked.contains(QStringLiteral("orders.xls"))) << asked.toStdString();
+    QFile file(earlier);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("the export of last week"));
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/report/report_file_dialog.h"
 #include "platform/ui/report/report_page_view.h"
 #include "platform/ui/report/report_preview.h"
+#include "platform/whole_file.h"
 #include "platform_report/page_dump.h"
 
 #include <QAction>
@@ -285,10 +286,8 @@ TEST_F(PreviewTest, TheExportMenuListsTheFiltersAndWritesAPdf)
 TEST_F(PreviewTest, AnExportToPicturesAsksBeforeReplacingThePagesOfAnEarlierOne)
 {
     const QString earlier = File(QStringLiteral("offer_2.jpg"));
+    SaveWholeFile(earlier, QByteArray("a page of last week's offer"));
     QFile page(earlier);
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("a page of last week's offer");
-    page.close();
     answerFile = File(QStringLiteral("offer.jpg"));
 
     answer = mrCancel;

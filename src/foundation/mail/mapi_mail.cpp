@@ -113,3 +113,15 @@ int SendMapiMail(TECXMLParser &Mail)
         return 0;
     return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : ActionFailed;
 }
+
+void FillLetter(TECXMLParser &Mail, const QString &To, const QString &Subject, const QString &Body, const QString &File,
+                const QString &Shown)
+{
+    TXMLItem *root = Mail.Root();
+    root->NamedItem(QStringLiteral("to"))->SetText(To);
+    root->NamedItem(QStringLiteral("subject"))->SetText(Subject);
+    root->NamedItem(QStringLiteral("body"))->SetText(Body);
+    TXMLItem *attachment = root->NamedItem(QStringLiteral("attachments"))->New(QStringLiteral("attachment"));
+    attachment->NamedItem(QStringLiteral("RealFileName"))->SetText(File);
+    attachment->NamedItem(QStringLiteral("FileName"))->SetText(Shown);
+}

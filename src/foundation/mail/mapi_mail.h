@@ -21,3 +21,8 @@ QString SetMailCommand(const QString &command);
 // A mail program that cannot be started is reported in an error box, and its
 // code returned. Raises EFileError when an attachment cannot be copied.
 int SendMapiMail(TECXMLParser &Mail);
+
+// Fills the document of a letter with one attachment: the file File, which
+// the recipient sees named Shown.
+void FillLetter(TECXMLParser &Mail, const QString &To, const QString &Subject, const QString &Body, const QString &File,
+                const QString &Shown);

@@ -93,13 +93,7 @@ void MailExport::Write(const PreparedReport &pages, const QString &title)
         pdf.Export(letterPages, title);
 
         TECXMLParser mail;
-        TXMLItem *root = mail.Root();
-        root->NamedItem(QStringLiteral("to"))->SetText(letter.Address);
-        root->NamedItem(QStringLiteral("subject"))->SetText(letter.Subject);
-        root->NamedItem(QStringLiteral("body"))->SetText(letter.Message);
-        TXMLItem *attachment = root->NamedItem(QStringLiteral("attachments"))->New(QStringLiteral("attachment"));
-        attachment->NamedItem(QStringLiteral("RealFileName"))->SetText(file);
-        attachment->NamedItem(QStringLiteral("FileName"))->SetText(QFileInfo(file).fileName());
+        FillLetter(mail, letter.Address, letter.Subject, letter.Message, file, QFileInfo(file).fileName());
         // The mail program has reported a failure to the user already; the
         // letters after it would fail alike.
         if (FSender(mail) != 0)
