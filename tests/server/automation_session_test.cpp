@@ -168,7 +168,7 @@ TEST_F(AutomationSession, QueriesReturnTheirRowsAsDoublesOrAsTexts)
     EXPECT_FALSE(wrong.Message.isEmpty());
 }
 
-TEST_F(AutomationSession, ABatchIsMadeInTheNamedTableWhoseDigitBecomesTheBatchKind)
+TEST_F(AutomationSession, ABatchIsMadeInTheNamedTableWhoseDigitBecomesTheBatchKindUnderANameOfItsOwn)
 {
     int id = 0;
     const AutomationStatus made = Object.CreateNewPartEx(QStringLiteral("parts3"), QStringLiteral("Партия 1"), 5, 3, 2024, id);
@@ -181,6 +181,12 @@ TEST_F(AutomationSession, ABatchIsMadeInTheNamedTableWhoseDigitBecomesTheBatchKi
     EXPECT_EQ(Stored(QStringLiteral("select count(*) from PARTS3 where NAME = 'партия 1' and ZDATE = '2024-03-06'")).toInt(), 1);
     ASSERT_TRUE(Object.CreateNewPartEx(QStringLiteral("parts"), QStringLiteral("Партия 2"), 5, 3, 2024, id).Succeeded());
     EXPECT_EQ(Dm.Module().BatchKind, 1);
+    // A second batch of that name would share the first one's cut jobs.
+    int second = 0;
+    const AutomationStatus twice = Object.CreateNewPart(QStringLiteral("Партия 2"), 6, 3, 2024, second);
+    EXPECT_FALSE(twice.Succeeded());
+    EXPECT_TRUE(twice.Message.contains(QStringLiteral("Дублирование наименований партий"))) << twice.Message.toStdString();
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from PARTS where NAME = 'Партия 2'")).toInt(), 1);
 
     for (const auto &[table, day, month] : {std::tuple{"parts; drop table x", 1, 1}, {"offers", 1, 1}, {"parts", 30, 2}, {"parts", 1, 70000}}) {
         const AutomationStatus refused =

@@ -40,10 +40,11 @@ void TDM::partsBeforePost(DataSet &DataSet)
         id->SetAsInteger(FModule.ReserveOId(QStringLiteral("parts"), 1));
     if (Field *date = DataSet.FieldByName(QStringLiteral("ZDATE")); date->IsNull())
         date->SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    // A batch's name names its cut jobs' folder: no road may give it twice.
+    TestPartnameUnique();
     if (Flags().AutomationMode)
         return;
     CheckUserRights(DataSet, QStringLiteral("edit"), -1);
-    TestPartnameUnique();
     const Field *name = DataSet.FieldByName(QStringLiteral("NAME"));
     const QString oldName = DataSet.OldValue(name->Index()).toString();
     if (DataSet.FieldByName(QStringLiteral("ZSTATUS"))->AsString().contains(QLatin1Char('*')) &&
