@@ -26,6 +26,7 @@
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 
+#include <QFileDialog>
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
@@ -122,6 +123,10 @@ TConfigF::TConfigF(TBRSRV &Module, const SettingsValues &Values, QWidget *parent
         RemoveHooks();
         throw;
     }
+    DMC->OpenDialog2 = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                            TranslateText(QStringLiteral("{Все файлы}")) + QStringLiteral(" (*)"));
+    };
     for (const auto &[name, member] : SourceTable()) {
         auto *source = new DataSource(this);
         source->setObjectName(QString::fromLatin1(name));

@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -70,9 +69,7 @@ void TConfigF::ImportPricesFromXLSAExecute()
     DataSet &goods = *DMC->goods;
     if (!prices.Active())
         return;
-    const QString fileName = DMC->OpenDialog2 ? DMC->OpenDialog2()
-                                              : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                             TranslateText(QStringLiteral("{Все файлы}")) + QStringLiteral(" (*)"));
+    const QString fileName = DMC->OpenDialog2();
     if (fileName.isEmpty())
         return;
     OfficeParams document;

@@ -144,7 +144,8 @@ public:
     void UpdateOGenerator(const QString &TableName);
 
     // The open-file dialog of the price import ("All files|*.*"): the chosen
-    // file, or an empty text. Unset, the user interface asks with its own.
+    // file, or an empty text. The catalogue editor that creates the module
+    // puts its dialog here.
     std::function<QString()> OpenDialog2;
 
     // Whether the price tables are open.
