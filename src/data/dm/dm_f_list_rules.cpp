@@ -31,6 +31,9 @@ void TDM::InstallListHandlers()
         list->Events().BeforePost = listBeforePost;
         list->Events().BeforeDelete = listBeforeDelete;
     }
+    // The offcut stock lists are production's records, not dictionaries.
+    Rights.SetDictionaries({Clients, mans, makers, managers, drivers, automobils, shift, measures, Directions,
+                            PCurrency, UList1, UList2, UList3, UList4, UList5, UList6, UList7, UList8, UList9});
     Holidays->Events().BeforePost = [this](DataSet &DS) { HolidaysBeforePost(DS); };
     Holidays->Events().AfterPost = afterPost;
 }

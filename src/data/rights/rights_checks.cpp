@@ -105,22 +105,6 @@ bool IsNamed(const DataSet &D, const char *name)
     return D.Name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// The shared dictionaries of the orders database that the user edits;
-// the offcut stock lists are production's records, not dictionaries.
-bool IsDictionary(const DataSet &D)
-{
-    static const QStringList names = [] {
-        QStringList all{QStringLiteral("Clients"), QStringLiteral("Directions"), QStringLiteral("mans"),
-                        QStringLiteral("makers"),  QStringLiteral("managers"),   QStringLiteral("drivers"),
-                        QStringLiteral("automobils"), QStringLiteral("shift"),  QStringLiteral("measures"),
-                        QStringLiteral("PCurrency")};
-        for (int n = 1; n <= 9; ++n)
-            all << QStringLiteral("UList") + QString::number(n);
-        return all;
-    }();
-    return names.contains(D.Name(), Qt::CaseInsensitive);
-}
-
 int CurrentID(const DataSet *D)
 {
     if (!D || !D->Active() || (D->IsEmpty() && D->State() != DataSetState::Insert))
@@ -343,7 +327,7 @@ void RightsChecks::Check::Run(int Status)
         CheckOrderChange();
     if (constructions && StatusFlag(QStringLiteral("OffersBlockAllConstructions")))
         RefuseByStatus(QStringLiteral("заказа"), QStringLiteral("не позволяет производить любые изменения с позициями!"));
-    if (IsDictionary(FD) && UserFlag({QStringLiteral("List"), QStringLiteral("BlockAll")}))
+    if (FOwner.FDictionaries.contains(&FD) && UserFlag({QStringLiteral("List"), QStringLiteral("BlockAll")}))
         Refuse(QStringLiteral("Права пользователя не позволяют редактировать справочники!"));
     if (IsNamed(FD, "Clients") && UserFlag({QStringLiteral("BlockRedicts")}) && ClientDiscountsChanged(FD))
         Refuse(DiscountsRefusal);
@@ -402,6 +386,11 @@ void RightsChecks::CheckRecordStatusRights(const QString &TableName, int ID)
     const QString sql = QStringLiteral("select statusid from ") + CheckSqlName(TableName) + QStringLiteral(" where id=?");
     const int status = FbSelectValue(FSources.Module->IBTransactionO(), sql, {ID}).toInt();
     CheckUserRights(*FSources.parts, QStringLiteral("exclude"), status);
+}
+
+void RightsChecks::SetDictionaries(QList<const DataSet *> Dictionaries)
+{
+    FDictionaries = std::move(Dictionaries);
 }
 
 bool RightsChecks::DiscountsBlocked() const

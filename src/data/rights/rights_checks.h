@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -64,6 +65,8 @@ public:
     // Checks taking a record out of its batch: the batch status of the row
     // ID of the table; an ID of 0 or less is no record.
     void CheckRecordStatusRights(const QString &TableName, int ID);
+    // The shared lists that "List"/"BlockAll" closes to the user.
+    void SetDictionaries(QList<const DataSet *> Dictionaries);
     // The user's "BlockRedicts": the user may not change discounts.
     bool DiscountsBlocked() const;
     // Raises ERightsRefused when the user's "BlockRedicts" forbids changing
@@ -89,6 +92,7 @@ private:
     void LoadUserRights();
 
     Sources FSources;
+    QList<const DataSet *> FDictionaries;
     std::unique_ptr<TECXMLParser> FStatusRulesDoc;
     std::unique_ptr<TECXMLParser> FUserRightsDoc;
     QSet<int> FUnreadableStatuses;

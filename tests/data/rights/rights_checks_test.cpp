@@ -95,6 +95,8 @@ protected:
         }
         rights = std::make_unique<RightsChecks>(
             RightsChecks::Sources{module.get(), &settings, &offers, parts.get(), &status_offers, users.get()});
+        // the shared lists, as the main data module names them; the offcut stock is none
+        rights->SetDictionaries({lists[0].get(), lists[1].get(), lists[2].get()});
     }
 
     void Orders(const QString &sql, const QVariantList &params = {})
