@@ -300,8 +300,10 @@ PositionPriceMessage PositionPriceText(double PositionTotal, int Tag, const Mate
     if (message.Warning)
         warning = TranslateText(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!"));
     const QString delimiter = QStringLiteral("\r\r");
+    const QString amount = ShownAmount(PositionTotal * rate);
+    // a closed price carries no currency sign
     message.Text = TranslateText(QStringLiteral("{Цена данной конструкции}: ")) +
-                   (MoneyHidden() ? AddStrValue(ShownAmount(0), warning, delimiter)
-                                  : ShownAmount(PositionTotal * rate) + QLatin1Char(' ') + AddStrValue(sign, warning, delimiter));
+                   (MoneyHidden() ? AddStrValue(amount, warning, delimiter)
+                                  : amount + QLatin1Char(' ') + AddStrValue(sign, warning, delimiter));
     return message;
 }
